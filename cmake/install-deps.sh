@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build, tests and report need are there.
+# As root it installs what is missing; otherwise it prints the exact command
+# and fails, so that nothing half-configured is built.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build pkg-config g++ clang   # toolchain; clang for the hostile-build tests
+  libgtest-dev                             # unit tests
+  libmpfr-dev libgmp-dev                   # the reference oracle
+  libcli11-dev                             # command-line tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+else
+  echo "missing packages: ${missing[*]}" >&2
+  echo "install them with:  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

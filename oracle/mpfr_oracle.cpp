@@ -1,0 +1,103 @@
+#include "mpfr_oracle.h"
+
+#include <mpfr.h>
+
+#include "coefficients.h"
+
+namespace cosdf::oracle {
+namespace {
+
+mpfr_rnd_t mpfr_direction(Mode m) {
+  switch (m) {
+  case Mode::nearest: return MPFR_RNDN;
+  case Mode::upward: return MPFR_RNDU;
+  case Mode::downward: return MPFR_RNDD;
+  case Mode::towardzero: return MPFR_RNDZ;
+  }
+  return MPFR_RNDN;
+}
+
+// MPFR's exponents count a significand in [1/2, 1): binary64 spans
+// [2^-1074, 2^1024), binary32 [2^-149, 2^128).
+constexpr mpfr_exp_t binary64_emin = -1073, binary64_emax = 1024;
+constexpr mpfr_exp_t binary32_emin = -148, binary32_emax = 128;
+
+// Restores the caller's exponent range, which is per thread.
+class ExponentRange {
+public:
+  ExponentRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {}
+  ~ExponentRange() {
+    mpfr_set_emin(emin_);
+    mpfr_set_emax(emax_);
+  }
+  ExponentRange(const ExponentRange &) = delete;
+  ExponentRange &operator=(const ExponentRange &) = delete;
+
+  static void use(mpfr_exp_t emin, mpfr_exp_t emax) {
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+  }
+
+private:
+  mpfr_exp_t emin_, emax_;
+};
+
+class Binary64 {
+public:
+  explicit Binary64(double v) {
+    mpfr_init2(v_, 53);
+    mpfr_set_d(v_, v, MPFR_RNDN); // exact: v has 53 bits
+  }
+  Binary64() { mpfr_init2(v_, 53); }
+  ~Binary64() { mpfr_clear(v_); }
+  Binary64(const Binary64 &) = delete;
+  Binary64 &operator=(const Binary64 &) = delete;
+
+  mpfr_ptr get() { return v_; }
+  mpfr_srcptr get() const { return v_; }
+
+private:
+  mpfr_t v_;
+};
+
+// One binary64 operation: rounded once in direction rnd, then brought into
+// binary64's range with overflow and gradual underflow as IEEE 754 does.
+template <class Op> void step(Binary64 &r, const Binary64 &a, const Binary64 &b, mpfr_rnd_t rnd, Op op) {
+  int inexact = op(r.get(), a.get(), b.get(), rnd);
+  inexact = mpfr_check_range(r.get(), inexact, rnd);
+  mpfr_subnormalize(r.get(), inexact, rnd);
+}
+
+} // namespace
+
+float mpfr_cosdf(double x, Mode m) {
+  const mpfr_rnd_t rnd = mpfr_direction(m);
+  ExponentRange saved;
+  ExponentRange::use(binary64_emin, binary64_emax);
+
+  const Binary64 vx(x), one(1.0), k2(K2), k4(K4), k6(K6), k8(K8);
+  Binary64 x2, x4, k2x2, s, k4x4, low, k8x2, tail, x6, high, sum;
+  step(x2, vx, vx, rnd, mpfr_mul);
+  step(x4, x2, x2, rnd, mpfr_mul);
+  step(k2x2, k2, x2, rnd, mpfr_mul);
+  step(s, one, k2x2, rnd, mpfr_add);
+  step(k4x4, k4, x4, rnd, mpfr_mul);
+  step(low, s, k4x4, rnd, mpfr_add);
+  step(k8x2, k8, x2, rnd, mpfr_mul);
+  step(tail, k6, k8x2, rnd, mpfr_add);
+  step(x6, x2, x4, rnd, mpfr_mul);
+  step(high, x6, tail, rnd, mpfr_mul);
+  step(sum, low, high, rnd, mpfr_add);
+
+  ExponentRange::use(binary32_emin, binary32_emax);
+  mpfr_t result;
+  mpfr_init2(result, 24);
+  int inexact = mpfr_set(result, sum.get(), rnd);
+  inexact = mpfr_check_range(result, inexact, rnd);
+  mpfr_subnormalize(result, inexact, rnd);
+  const float f = mpfr_get_flt(result, MPFR_RNDN); // exact: result has 24 bits
+  mpfr_clear(result);
+  return f;
+}
+
+} // namespace cosdf::oracle

@@ -1,0 +1,19 @@
+// Reference for the kernel's bits: MPFR emulating each binary64 step of the
+// fixed evaluation (53-bit precision with binary64's exponent range and
+// subnormals) in a given rounding direction, then one rounding to binary32
+// with binary32's range.  It shares no code with the kernel and does not use
+// the processor's floating-point environment.
+#ifndef COSDF_ORACLE_MPFR_ORACLE_H
+#define COSDF_ORACLE_MPFR_ORACLE_H
+
+#include "rounding.h"
+
+namespace cosdf::oracle {
+
+// The bits __cosdf must return for x under rounding direction m.  Safe to call
+// from several threads (MPFR's exponent range is thread-local).
+float mpfr_cosdf(double x, Mode m);
+
+} // namespace cosdf::oracle
+
+#endif

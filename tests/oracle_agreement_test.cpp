@@ -1,0 +1,80 @@
+// The kernel against the MPFR oracle, bit for bit, in every rounding
+// direction: on a seeded sample and on the arguments that were searched out
+// to tell the fixed evaluation from plausible wrong ones.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "bits.h"
+#include "discriminating_data.h"
+#include "math_internal.h"
+#include "mpfr_oracle.h"
+#include "sample.h"
+#include "test_support.h"
+
+namespace {
+
+using cosdf::oracle::Mode;
+using namespace cosdf::test;
+
+} // namespace
+
+namespace cosdf::oracle {
+void PrintTo(Mode m, std::ostream *os) { *os << name(m); }
+} // namespace cosdf::oracle
+
+namespace {
+
+class EveryMode : public testing::TestWithParam<Mode> {};
+
+std::string mode_name(const testing::TestParamInfo<Mode> &info) { return std::string(name(info.param)); }
+
+TEST_P(EveryMode, SeededSampleMatchesTheOracle) {
+  const Mode mode = GetParam();
+  const std::uint64_t seed = test_seed();
+  const auto xs = sample_arguments(100000, seed);
+  COSDF_ROUNDING(rounding, mode);
+  int failures = 0;
+  for (double x : xs) {
+    const float got = __cosdf(x);
+    const float want = cosdf::oracle::mpfr_cosdf(x, mode);
+    if (!same_result(got, want) && ++failures <= 10) ADD_FAILURE() << mismatch(x, mode, got, want);
+  }
+  EXPECT_EQ(failures, 0) << "of " << xs.size() << " arguments, seed " << seed;
+}
+
+TEST_P(EveryMode, DiscriminatingArgumentsMatchTheOracle) {
+  // Every searched argument in this direction, whichever direction it was
+  // found for, and its negation.
+  const Mode mode = GetParam();
+  const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
+  COSDF_ROUNDING(rounding, mode);
+  int failures = 0;
+  for (const auto &c : cases)
+    for (double x : {as_double(c.x_bits), -as_double(c.x_bits)}) {
+      const float got = __cosdf(x);
+      const float want = cosdf::oracle::mpfr_cosdf(x, mode);
+      if (!same_result(got, want) && ++failures <= 10) ADD_FAILURE() << mismatch(x, mode, got, want);
+    }
+  EXPECT_EQ(failures, 0) << "of " << 2 * cases.size() << " arguments";
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, EveryMode, testing::ValuesIn(cosdf::oracle::all_modes), mode_name);
+
+TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
+  // The file's expected bits were written by the oracle when the search ran;
+  // they must still be what it says, and what the kernel gives.
+  const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
+  for (const auto &c : cases) {
+    const double x = as_double(c.x_bits);
+    const float want = as_float(c.want_bits);
+    EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, c.mode)), c.want_bits) << hex_bits(x) << " " << name(c.mode);
+    COSDF_ROUNDING(rounding, c.mode);
+    const float got = __cosdf(x);
+    EXPECT_TRUE(same_result(got, want))
+        << mismatch(x, c.mode, got, want) << " (exposes " << c.evaluations << ")";
+  }
+}
+
+} // namespace

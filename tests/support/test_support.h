@@ -1,0 +1,28 @@
+// GoogleTest helpers: the rounding-direction guard as a test failure, and the
+// report of a wrong result with everything needed to reproduce it.
+#ifndef COSDF_TESTS_TEST_SUPPORT_H
+#define COSDF_TESTS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bits.h"
+#include "rounding.h"
+
+namespace cosdf::test {
+
+// Sets the direction for the scope; a direction the processor refuses fails
+// the test rather than silently testing round to nearest.
+#define COSDF_ROUNDING(guard, mode)                                                                          \
+  ::cosdf::oracle::ScopedRounding guard(mode);                                                               \
+  ASSERT_TRUE(guard.ok()) << "fesetround refused " << ::cosdf::oracle::name(mode)
+
+inline std::string mismatch(double x, oracle::Mode m, float got, float want) {
+  return "x = " + hex_bits(x) + " mode " + std::string(oracle::name(m)) + ": got " + hex_bits(got) +
+         " want " + hex_bits(want);
+}
+
+} // namespace cosdf::test
+
+#endif

@@ -1,0 +1,49 @@
+// Reentrancy: threads calling at the same time, each in its own rounding
+// direction (the environment is per thread), all get the oracle's bits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "bits.h"
+#include "discriminating_data.h"
+#include "math_internal.h"
+#include "mpfr_oracle.h"
+#include "sample.h"
+
+namespace {
+
+using cosdf::oracle::Mode;
+using namespace cosdf::test;
+
+TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
+  std::vector<double> xs = sample_arguments(5000, test_seed() + 1);
+  for (const auto &c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+
+  std::vector<std::vector<float>> want(cosdf::oracle::all_modes.size());
+  for (std::size_t m = 0; m < want.size(); ++m)
+    for (double x : xs) want[m].push_back(cosdf::oracle::mpfr_cosdf(x, cosdf::oracle::all_modes[m]));
+
+  constexpr int threads = 8, rounds = 20;
+  std::latch start(threads);
+  std::atomic<long> mismatches{0};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      const std::size_t m = static_cast<std::size_t>(t) % want.size();
+      cosdf::oracle::ScopedRounding rounding(cosdf::oracle::all_modes[m]);
+      if (!rounding.ok()) ++refused;
+      start.arrive_and_wait();
+      for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < xs.size(); ++i)
+          if (!same_result(__cosdf(xs[i]), want[m][i])) ++mismatches;
+    });
+  for (auto &t : pool) t.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+} // namespace
