@@ -16,5 +16,8 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/cosdfConfigVersion.
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cosdfConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/cosdfConfigVersion.cmake
         DESTINATION ${COSDF_CMAKE_DIR})
 
+# The .pc file finds the prefix relative to itself, so the installed tree can
+# be moved.
+file(RELATIVE_PATH COSDF_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cosdf.pc.in ${CMAKE_CURRENT_BINARY_DIR}/cosdf.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cosdf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
