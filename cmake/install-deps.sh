@@ -8,7 +8,8 @@ packages=(
   cmake ninja-build pkg-config g++ clang   # toolchain; clang for the hostile-build tests
   libgtest-dev                             # unit tests
   libmpfr-dev libgmp-dev                   # the reference oracle
-  libcli11-dev                             # command-line tools
+  libcli11-dev nlohmann-json3-dev          # command-line tools and the report's summary
+  gnuplot-nox                              # the report's plots
 )
 
 missing=()

@@ -31,6 +31,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "domain.h"
 #include "coefficients.h"
 #include "mpfr_oracle.h"
 #include "rounding.h"
@@ -41,6 +42,7 @@ using cosdf::oracle::K2;
 using cosdf::oracle::K4;
 using cosdf::oracle::K6;
 using cosdf::oracle::K8;
+using cosdf::quarter_pi;
 using cosdf::oracle::Mode;
 
 // The four places where a product meets a sum, as named in the output:
@@ -146,8 +148,6 @@ double solve(double b) {
   for (int i = 0; i < 8; ++i) x -= (polynomial(x) - b) / derivative(x);
   return static_cast<double>(x);
 }
-
-constexpr double quarter_pi = 0x1.921fb54442d18p-1;
 
 // Per (rounding direction, evaluation): the arguments found, in search order.
 using Found = std::vector<std::vector<std::uint64_t>>;

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "domain.h"
+
 namespace cosdf::test {
 
 inline std::uint64_t test_seed() {
@@ -21,10 +23,9 @@ inline std::uint64_t test_seed() {
 // finite double.  Random signs throughout.
 inline std::vector<double> sample_arguments(std::size_t per_kind, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
-  const double quarter_pi = 0x1.921fb54442d18p-1;
-  std::uniform_real_distribution<double> uniform(-quarter_pi, quarter_pi);
-  std::uniform_real_distribution<double> small_exponent(-1074.0, std::log2(quarter_pi));
-  std::uniform_real_distribution<double> large_exponent(std::log2(quarter_pi), 1024.0);
+  std::uniform_real_distribution<double> uniform(-cosdf::quarter_pi, cosdf::quarter_pi);
+  std::uniform_real_distribution<double> small_exponent(-1074.0, std::log2(cosdf::quarter_pi));
+  std::uniform_real_distribution<double> large_exponent(std::log2(cosdf::quarter_pi), 1024.0);
   std::bernoulli_distribution negative;
   std::vector<double> xs;
   xs.reserve(3 * per_kind);

@@ -1,0 +1,78 @@
+#include "reference_cos.h"
+
+#include <cmath>
+
+#include <mpfr.h>
+
+#include "coefficients.h"
+
+namespace cosdf::oracle {
+namespace {
+
+// Enough bits that cos x - P(x) (about 2^-34 against terms of order 1) and a
+// result's error keep every binary64 digit.
+constexpr mpfr_prec_t working_bits = 192;
+
+class Real {
+public:
+  Real() { mpfr_init2(v_, working_bits); }
+  explicit Real(double d) : Real() { mpfr_set_d(v_, d, MPFR_RNDN); }
+  ~Real() { mpfr_clear(v_); }
+  Real(const Real&) = delete;
+  Real& operator=(const Real&) = delete;
+  mpfr_ptr get() { return v_; }
+
+private:
+  mpfr_t v_;
+};
+
+mpfr_rnd_t direction(Mode m) {
+  switch (m) {
+  case Mode::nearest: return MPFR_RNDN;
+  case Mode::upward: return MPFR_RNDU;
+  case Mode::downward: return MPFR_RNDD;
+  case Mode::towardzero: return MPFR_RNDZ;
+  }
+  return MPFR_RNDN;
+}
+
+} // namespace
+
+float correctly_rounded_cos(double x, Mode m) {
+  // Rounded straight from the exact cosine: MPFR's cos is correctly rounded
+  // at any precision, and cos x on the kernel's domain is far from binary32's
+  // exponent limits.
+  Real vx(x);
+  mpfr_t c;
+  mpfr_init2(c, 24);
+  mpfr_cos(c, vx.get(), direction(m));
+  const float f = mpfr_get_flt(c, MPFR_RNDN);
+  mpfr_clear(c);
+  return f;
+}
+
+double ulp_error(float r, double x) {
+  Real vx(x), c, diff;
+  mpfr_cos(c.get(), vx.get(), MPFR_RNDN);
+  mpfr_sub_d(diff.get(), c.get(), static_cast<double>(r), MPFR_RNDN);
+  mpfr_neg(diff.get(), diff.get(), MPFR_RNDN);
+  // cos x in [2^(e-1), 2^e) has binary32 ulp 2^(e-24).
+  const long e = mpfr_get_exp(c.get());
+  return mpfr_get_d(diff.get(), MPFR_RNDN) * std::ldexp(1.0, static_cast<int>(24 - e));
+}
+
+double polynomial_error(double x) {
+  Real vx(x), x2, p, c;
+  mpfr_sqr(x2.get(), vx.get(), MPFR_RNDN);
+  // Horner on exact reals: the grouping no longer matters.
+  mpfr_set_d(p.get(), K8, MPFR_RNDN);
+  for (double k : {K6, K4, K2, 1.0}) {
+    mpfr_mul(p.get(), p.get(), x2.get(), MPFR_RNDN);
+    mpfr_add_d(p.get(), p.get(), k, MPFR_RNDN);
+  }
+  mpfr_cos(c.get(), vx.get(), MPFR_RNDN);
+  mpfr_sub(c.get(), c.get(), p.get(), MPFR_RNDN);
+  return mpfr_get_d(c.get(), MPFR_RNDN);
+}
+
+} // namespace cosdf::oracle

@@ -1,0 +1,21 @@
+// The report's two plots, rendered by gnuplot into the output folder: the
+// polynomial's error curve over [0, pi/4], and the binned ulp error of the
+// results against x.
+#ifndef COSDF_REPORT_PLOTS_H
+#define COSDF_REPORT_PLOTS_H
+
+#include <filesystem>
+#include <string>
+
+#include "polynomial.h"
+#include "sweep.h"
+
+namespace cosdf::report {
+
+// Writes the data and gnuplot scripts and runs gnuplot in dir.  Returns an
+// empty string on success, otherwise what went wrong.
+std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly, const SweepResults& sweeps);
+
+} // namespace cosdf::report
+
+#endif
