@@ -52,8 +52,7 @@ inline float toward_zero(float f) { return std::bit_cast<float>(std::bit_cast<st
 // The exact value nearest + error rounded in direction M, for a format whose
 // nearest value is given.  No value lies strictly between the exact value and
 // its nearest, so a step of one ulp suffices.
-template <Mode M, class T>
-T directed(T nearest, double error) {
+template <Mode M, class T> T directed(T nearest, double error) {
   if constexpr (M == Mode::nearest) {
     return nearest;
   } else {
@@ -74,28 +73,24 @@ T directed(T nearest, double error) {
   }
 }
 
-template <Mode M>
-double mul(double a, double b) {
+template <Mode M> double mul(double a, double b) {
   const Split s = two_product(a, b);
   return directed<M>(s.nearest, s.error);
 }
 
-template <Mode M>
-double add(double a, double b) {
+template <Mode M> double add(double a, double b) {
   const Split s = two_sum(a, b);
   return directed<M>(s.nearest, s.error);
 }
 
-template <Mode M>
-float to_binary32(double d) {
+template <Mode M> float to_binary32(double d) {
   const float f = static_cast<float>(d);
   return directed<M>(f, d - static_cast<double>(f)); // the difference is exact
 }
 
 } // namespace emulation
 
-template <Mode M>
-float emulated_cosdf(double x) {
+template <Mode M> float emulated_cosdf(double x) {
   using namespace emulation;
   const double x2 = mul<M>(x, x);
   const double x4 = mul<M>(x2, x2);

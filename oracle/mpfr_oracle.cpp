@@ -30,8 +30,8 @@ public:
     mpfr_set_emin(emin_);
     mpfr_set_emax(emax_);
   }
-  ExponentRange(const ExponentRange &) = delete;
-  ExponentRange &operator=(const ExponentRange &) = delete;
+  ExponentRange(const ExponentRange&) = delete;
+  ExponentRange& operator=(const ExponentRange&) = delete;
 
   static void use(mpfr_exp_t emin, mpfr_exp_t emax) {
     mpfr_set_emin(emin);
@@ -50,8 +50,8 @@ public:
   }
   Binary64() { mpfr_init2(v_, 53); }
   ~Binary64() { mpfr_clear(v_); }
-  Binary64(const Binary64 &) = delete;
-  Binary64 &operator=(const Binary64 &) = delete;
+  Binary64(const Binary64&) = delete;
+  Binary64& operator=(const Binary64&) = delete;
 
   mpfr_ptr get() { return v_; }
   mpfr_srcptr get() const { return v_; }
@@ -62,7 +62,7 @@ private:
 
 // One binary64 operation: rounded once in direction rnd, then brought into
 // binary64's range with overflow and gradual underflow as IEEE 754 does.
-template <class Op> void step(Binary64 &r, const Binary64 &a, const Binary64 &b, mpfr_rnd_t rnd, Op op) {
+template <class Op> void step(Binary64& r, const Binary64& a, const Binary64& b, mpfr_rnd_t rnd, Op op) {
   int inexact = op(r.get(), a.get(), b.get(), rnd);
   inexact = mpfr_check_range(r.get(), inexact, rnd);
   mpfr_subnormalize(r.get(), inexact, rnd);

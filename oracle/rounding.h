@@ -46,8 +46,8 @@ class ScopedRounding {
 public:
   explicit ScopedRounding(Mode m) : saved_(std::fegetround()), ok_(std::fesetround(fenv_constant(m)) == 0) {}
   ~ScopedRounding() { std::fesetround(saved_); }
-  ScopedRounding(const ScopedRounding &) = delete;
-  ScopedRounding &operator=(const ScopedRounding &) = delete;
+  ScopedRounding(const ScopedRounding&) = delete;
+  ScopedRounding& operator=(const ScopedRounding&) = delete;
   bool ok() const { return ok_; }
 
 private:

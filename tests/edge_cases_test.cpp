@@ -20,7 +20,7 @@ using namespace cosdf::test;
 constexpr std::uint32_t nan_result = 0x7FC00000; // any NaN matches
 
 struct EdgeCase {
-  const char *what;
+  const char* what;
   std::uint64_t x;
   std::uint32_t want;
 };
@@ -45,12 +45,12 @@ constexpr EdgeCase edge_cases[] = {
     {"quiet NaN", 0x7FF8000000000000, nan_result},
 };
 
-void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.what; }
 
 class EdgeCases : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeCases, KernelAndOracleGiveTheStatedBits) {
-  const EdgeCase &c = GetParam();
+  const EdgeCase& c = GetParam();
   const float want = as_float(c.want);
   for (const std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
     const double x = as_double(c.x ^ sign);

@@ -41,7 +41,7 @@ TEST(FloatingPointEnvironment, CallLeavesTheRoundingDirectionAsFound) {
 }
 
 struct FlagCase {
-  const char *what;
+  const char* what;
   std::uint64_t x;
   int must_raise;     // every one of these
   int must_not_raise; // none of these
@@ -61,12 +61,12 @@ constexpr FlagCase flag_cases[] = {
     {"2^-600", 0x1A70000000000000, FE_UNDERFLOW | FE_INEXACT, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
 };
 
-void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.what; }
 
 class Flags : public testing::TestWithParam<FlagCase> {};
 
 TEST_P(Flags, RaisesWhatItsArithmeticRaises) {
-  const FlagCase &c = GetParam();
+  const FlagCase& c = GetParam();
   const int raised = flags_of(as_double(c.x));
   EXPECT_EQ(raised & c.must_raise, c.must_raise) << c.what << ": raised 0x" << std::hex << raised;
   EXPECT_EQ(raised & c.must_not_raise, 0) << c.what << ": raised 0x" << std::hex << raised;

@@ -21,14 +21,14 @@ using namespace cosdf::test;
 } // namespace
 
 namespace cosdf::oracle {
-void PrintTo(Mode m, std::ostream *os) { *os << name(m); }
+void PrintTo(Mode m, std::ostream* os) { *os << name(m); }
 } // namespace cosdf::oracle
 
 namespace {
 
 class EveryMode : public testing::TestWithParam<Mode> {};
 
-std::string mode_name(const testing::TestParamInfo<Mode> &info) { return std::string(name(info.param)); }
+std::string mode_name(const testing::TestParamInfo<Mode>& info) { return std::string(name(info.param)); }
 
 TEST_P(EveryMode, SeededSampleMatchesTheOracle) {
   const Mode mode = GetParam();
@@ -51,7 +51,7 @@ TEST_P(EveryMode, DiscriminatingArgumentsMatchTheOracle) {
   const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
   COSDF_ROUNDING(rounding, mode);
   int failures = 0;
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     for (double x : {as_double(c.x_bits), -as_double(c.x_bits)}) {
       const float got = __cosdf(x);
       const float want = cosdf::oracle::mpfr_cosdf(x, mode);
@@ -66,7 +66,7 @@ TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
   // The file's expected bits were written by the oracle when the search ran;
   // they must still be what it says, and what the kernel gives.
   const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const double x = as_double(c.x_bits);
     const float want = as_float(c.want_bits);
     EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, c.mode)), c.want_bits) << hex_bits(x) << " " << name(c.mode);

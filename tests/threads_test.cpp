@@ -20,7 +20,7 @@ using namespace cosdf::test;
 
 TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
   std::vector<double> xs = sample_arguments(5000, test_seed() + 1);
-  for (const auto &c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
 
   std::vector<std::vector<float>> want(cosdf::oracle::all_modes.size());
   for (std::size_t m = 0; m < want.size(); ++m)
@@ -41,7 +41,7 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
         for (std::size_t i = 0; i < xs.size(); ++i)
           if (!same_result(__cosdf(xs[i]), want[m][i])) ++mismatches;
     });
-  for (auto &t : pool) t.join();
+  for (auto& t : pool) t.join();
   EXPECT_EQ(refused.load(), 0);
   EXPECT_EQ(mismatches.load(), 0);
 }

@@ -17,7 +17,7 @@
 namespace {
 
 // Names in the .dynsym section of a 64-bit ELF file.
-std::set<std::string> dynamic_symbols(const std::string &path) {
+std::set<std::string> dynamic_symbols(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<std::string> names;
@@ -51,7 +51,7 @@ protected:
   void TearDown() override {
     if (handle_) dlclose(handle_);
   }
-  void *handle_ = nullptr;
+  void* handle_ = nullptr;
 };
 
 TEST_F(SharedObject, ExportsItsOwnFunctionThatCallsTheKernel) {

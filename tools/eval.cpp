@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
   for (const auto& a : args) {
     const auto x = parse_argument(a);
     if (!x) {
-      std::fprintf(stderr, "cosdf-eval: cannot read the argument '%s': give a decimal, a hex float or "
-                           "a 16-digit 0x bit pattern\n", a.c_str());
+      std::fprintf(stderr,
+                   "cosdf-eval: cannot read the argument '%s': give a decimal, a hex float or "
+                   "a 16-digit 0x bit pattern\n",
+                   a.c_str());
       return 2;
     }
     xs.push_back(*x);
@@ -84,8 +86,8 @@ int main(int argc, char** argv) {
       }
       r = __cosdf(x);
     }
-    std::printf("x        0x%016llX  %a  %.17g\n", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)),
-                x, x);
+    std::printf("x        0x%016llX  %a  %.17g\n",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)), x, x);
     std::printf("__cosdf  0x%08X  %a  %.9g  (%s)\n", std::bit_cast<std::uint32_t>(r), static_cast<double>(r),
                 static_cast<double>(r), mode_name.c_str());
     if (std::isfinite(x)) {
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
                   static_cast<double>(c), static_cast<double>(c), mode_name.c_str());
       if (std::isfinite(r))
         std::printf("error    %.5f ulp%s\n", cosdf::oracle::ulp_error(r, x),
-                    std::bit_cast<std::uint32_t>(r) == std::bit_cast<std::uint32_t>(c) ? "" : "  (not correctly rounded)");
+                    std::bit_cast<std::uint32_t>(r) == std::bit_cast<std::uint32_t>(c)
+                        ? ""
+                        : "  (not correctly rounded)");
       else
         std::printf("error    the result is not finite\n");
     } else {

@@ -31,18 +31,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include "domain.h"
 #include "coefficients.h"
+#include "domain.h"
 #include "mpfr_oracle.h"
 #include "rounding.h"
 
 namespace {
 
+using cosdf::quarter_pi;
 using cosdf::oracle::K2;
 using cosdf::oracle::K4;
 using cosdf::oracle::K6;
 using cosdf::oracle::K8;
-using cosdf::quarter_pi;
 using cosdf::oracle::Mode;
 
 // The four places where a product meets a sum, as named in the output:
@@ -107,7 +107,7 @@ struct Evaluation {
 };
 
 template <unsigned Fused> Evaluation fused_evaluation() {
-  static constexpr const char *sites[] = {"3a", "3b", "4", "7"};
+  static constexpr const char* sites[] = {"3a", "3b", "4", "7"};
   std::string name = "fma:";
   for (unsigned i = 0; i < 4; ++i)
     if (Fused & (1u << i)) name += std::string(name.size() > 4 ? "+" : "") + sites[i];
@@ -153,7 +153,7 @@ double solve(double b) {
 using Found = std::vector<std::vector<std::uint64_t>>;
 
 Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t wanted,
-                   const std::vector<Evaluation> &wrong) {
+                   const std::vector<Evaluation>& wrong) {
   Found found(wrong.size());
   cosdf::oracle::ScopedRounding rounding(mode);
   if (!rounding.ok()) return found;
@@ -193,7 +193,7 @@ Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t w
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   CLI::App app{"Search for arguments that tell the kernel's evaluation from plausible wrong ones"};
   long boundaries = 200000;
   std::size_t wanted = 4;
@@ -228,7 +228,7 @@ int main(int argc, char **argv) {
         results[job] = search_slice(mode, seed * 1000003 + job, boundaries / slices, wanted, wrong);
       }
     });
-  for (auto &t : pool) t.join();
+  for (auto& t : pool) t.join();
 
   std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
               "# on which a wrong evaluation gives another binary32 result than the\n"
@@ -277,17 +277,17 @@ int main(int argc, char **argv) {
               "# So no fma:* evaluation differs upward or downward, fma:3b differs in no\n"
               "# directed mode, and toward zero fma:3b+S behaves as fma:S.  A pair listed\n"
               "# below that this does not explain is merely rare, not impossible.\n");
-  for (const auto &m : missing) std::printf("# none found: %s\n", m.c_str());
+  for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
 
   // Each kept argument lists every wrong evaluation it exposes.
-  for (auto &[key, names] : lines) {
+  for (auto& [key, names] : lines) {
     const Mode mode = cosdf::oracle::all_modes[static_cast<std::size_t>(key.first)];
     const double x = std::bit_cast<double>(key.second);
     float right;
     {
       cosdf::oracle::ScopedRounding rounding(mode);
       right = fused<0>(x);
-      for (const auto &w : wrong)
+      for (const auto& w : wrong)
         if (std::bit_cast<std::uint32_t>(w.eval(x)) != std::bit_cast<std::uint32_t>(right))
           names.insert(w.name);
     }
@@ -300,7 +300,7 @@ int main(int argc, char **argv) {
       return 1;
     }
     std::string joined;
-    for (const auto &n : names) joined += (joined.empty() ? "" : ",") + n;
+    for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
     std::printf("0x%016llX %-10s 0x%08X %s\n", static_cast<unsigned long long>(key.second),
                 std::string(name(mode)).c_str(), std::bit_cast<std::uint32_t>(want), joined.c_str());
   }

@@ -10,7 +10,7 @@
 #include "discriminating_data.h"
 #include "math_internal.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s DATA_FILE\n", argv[0]);
     return 2;
@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
   try {
     const auto cases = load_discriminating(argv[1]);
     long mismatches = 0, checked = 0;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
       cosdf::oracle::ScopedRounding rounding(c.mode);
       if (!rounding.ok()) {
         std::fprintf(stderr, "fesetround refused %s\n", std::string(name(c.mode)).c_str());
@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
     }
     std::printf("%ld of %ld discriminating arguments differ\n", mismatches, checked);
     return mismatches == 0 ? 0 : 1;
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }

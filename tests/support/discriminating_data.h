@@ -24,7 +24,7 @@ struct DiscriminatingCase {
   std::string evaluations;
 };
 
-inline std::vector<DiscriminatingCase> load_discriminating(const std::string &path) {
+inline std::vector<DiscriminatingCase> load_discriminating(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::vector<DiscriminatingCase> cases;

@@ -14,7 +14,7 @@
 namespace cosdf::test {
 
 inline std::uint64_t test_seed() {
-  const char *s = std::getenv("COSDF_TEST_SEED");
+  const char* s = std::getenv("COSDF_TEST_SEED");
   return s ? std::strtoull(s, nullptr, 0) : 0x5eed2026;
 }
 

@@ -72,8 +72,8 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
     const char* value;
     const char* where;
   };
-  const Peak peaks[] = {{"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"},
-                        {"5.366e-11", "0.7459"}};
+  const Peak peaks[] = {
+      {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
     if (i >= poly.extrema.size()) {
@@ -96,8 +96,8 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
   rows.push_back({"max error, binary32 arguments", "<= 0.501 ulp", format("%#.5g ulp", a32.max_ulp),
                   a32.max_ulp <= 0.501});
-  rows.push_back({"max error, binary64 sample", "<= 0.501 ulp", format("%#.5g ulp", a64.max_ulp),
-                  a64.max_ulp <= 0.501});
+  rows.push_back(
+      {"max error, binary64 sample", "<= 0.501 ulp", format("%#.5g ulp", a64.max_ulp), a64.max_ulp <= 0.501});
   const double worst_distance = std::max(a32.max_misrounded_distance, a64.max_misrounded_distance);
   rows.push_back({"misrounded cos x: distance from a midpoint", "about 0.001 ulp or less",
                   format("%.5f ulp", worst_distance), worst_distance <= 0.001});
@@ -126,9 +126,10 @@ void print_accuracy_histogram(const Accuracy& a32, const Accuracy& a64) {
     const std::string range = i < histogram_edges.size()
                                   ? format("[%g, ", lower) + format("%g)", histogram_edges[i])
                                   : format("[%g, inf)", lower);
-    std::printf("  %-22s %12llu %9s %12llu %9s\n", range.c_str(),
-                static_cast<unsigned long long>(a32.histogram[i]), percent(a32.histogram[i], a32.arguments).c_str(),
-                static_cast<unsigned long long>(a64.histogram[i]), percent(a64.histogram[i], a64.arguments).c_str());
+    std::printf(
+        "  %-22s %12llu %9s %12llu %9s\n", range.c_str(), static_cast<unsigned long long>(a32.histogram[i]),
+        percent(a32.histogram[i], a32.arguments).c_str(), static_cast<unsigned long long>(a64.histogram[i]),
+        percent(a64.histogram[i], a64.arguments).c_str());
     if (i < histogram_edges.size()) lower = histogram_edges[i];
   }
 }
@@ -138,7 +139,8 @@ nlohmann::json accuracy_json(const Accuracy& a) {
   double lower = 0;
   for (std::size_t i = 0; i < a.histogram.size(); ++i) {
     const double upper = i < histogram_edges.size() ? histogram_edges[i] : -1;
-    histogram.push_back({{"from", lower}, {"to", upper < 0 ? nlohmann::json("inf") : nlohmann::json(upper)},
+    histogram.push_back({{"from", lower},
+                         {"to", upper < 0 ? nlohmann::json("inf") : nlohmann::json(upper)},
                          {"count", a.histogram[i]}});
     lower = upper;
   }
@@ -153,10 +155,12 @@ int main(int argc, char** argv) {
   plan.threads = std::max(1u, std::thread::hardware_concurrency());
   bool quick = false;
   std::string out = COSDF_DEFAULT_REPORT_DIR;
-  app.add_option("--threads", plan.threads, "worker threads (default: all cores)")->check(CLI::Range(1u, 4096u));
+  app.add_option("--threads", plan.threads, "worker threads (default: all cores)")
+      ->check(CLI::Range(1u, 4096u));
   app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
   app.add_option("--out", out, "output folder for summary.json and the plots")->capture_default_str();
-  app.add_option("--samples", plan.samples, "binary64 samples (default 10^8)")->check(CLI::Range(1ull, 10'000'000'000ull));
+  app.add_option("--samples", plan.samples, "binary64 samples (default 10^8)")
+      ->check(CLI::Range(1ull, 10'000'000'000ull));
   app.add_option("--seed", plan.seed, "seed of the binary64 sample")->capture_default_str();
   try {
     app.parse(argc, argv);
@@ -195,7 +199,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(s.binary32.oracle_mismatches[m]));
     if (s.binary32.oracle_mismatches[m]) failures.push_back("oracle mismatches in " + mode);
   }
-  std::printf("  %-11s %llu mismatches\n", "x vs -x", static_cast<unsigned long long>(s.binary32.symmetry_mismatches));
+  std::printf("  %-11s %llu mismatches\n", "x vs -x",
+              static_cast<unsigned long long>(s.binary32.symmetry_mismatches));
   if (s.binary32.symmetry_mismatches) failures.push_back("x and -x differ");
   std::printf("  %llu binary64 samples in round to nearest: %llu mismatches\n",
               static_cast<unsigned long long>(s.binary64.accuracy.arguments),
@@ -204,17 +209,18 @@ int main(int argc, char** argv) {
   for (const auto* examples : {&s.binary32.examples, &s.binary64.examples})
     for (const auto& e : *examples)
       std::printf("  MISMATCH x = %s (%a) %s: got %s want %s\n", hex_bits(e.x_bits, 16).c_str(),
-                  std::bit_cast<double>(e.x_bits), e.what.c_str(), hex32(e.got).c_str(), hex32(e.want).c_str());
+                  std::bit_cast<double>(e.x_bits), e.what.c_str(), hex32(e.got).c_str(),
+                  hex32(e.want).c_str());
 
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
   std::printf("\nAccuracy in round to nearest against the correctly rounded binary32 cosine\n");
-  std::printf("  binary32 arguments: max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n", a32.max_ulp,
-              hex32(a32.max_ulp_argument).c_str(), static_cast<double>(std::bit_cast<float>(
-                                                       static_cast<std::uint32_t>(a32.max_ulp_argument))),
+  std::printf("  binary32 arguments: max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n",
+              a32.max_ulp, hex32(a32.max_ulp_argument).c_str(),
+              static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(a32.max_ulp_argument))),
               percent(a32.misrounded, a32.arguments).c_str());
-  std::printf("  binary64 sample:    max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n", a64.max_ulp,
-              hex_bits(a64.max_ulp_argument, 16).c_str(), std::bit_cast<double>(a64.max_ulp_argument),
-              percent(a64.misrounded, a64.arguments).c_str());
+  std::printf("  binary64 sample:    max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n",
+              a64.max_ulp, hex_bits(a64.max_ulp_argument, 16).c_str(),
+              std::bit_cast<double>(a64.max_ulp_argument), percent(a64.misrounded, a64.arguments).c_str());
   print_accuracy_histogram(a32, a64);
 
   std::printf("\nPolynomial error cos x - P(x) on [0, pi/4], P evaluated exactly\n");
@@ -227,7 +233,9 @@ int main(int argc, char** argv) {
   std::printf("\nStated and measured\n  %-46s %-24s %-28s %s\n", "figure", "stated", "measured", "verdict");
   for (const auto& r : rows) {
     std::printf("  %-46s %-24s %-28s %s\n", r.figure.c_str(), r.stated.c_str(), r.measured.c_str(),
-                r.informational ? "-" : r.pass ? "agrees" : "DISAGREES");
+                r.informational ? "-"
+                : r.pass        ? "agrees"
+                                : "DISAGREES");
     if (!r.pass) failures.push_back(r.figure + " disagrees");
   }
   std::printf("\n  The polynomial itself is within 5.4e-11 of cos x, an equal ripple of four peaks;\n"
@@ -253,7 +261,8 @@ int main(int argc, char** argv) {
   j["max_ulp_argument"] = hex32(a32.max_ulp_argument);
   j["max_ulp_binary64"] = a64.max_ulp;
   j["max_ulp_argument_binary64"] = hex_bits(a64.max_ulp_argument, 16);
-  j["misrounded_fraction"] = a32.arguments ? static_cast<double>(a32.misrounded) / static_cast<double>(a32.arguments) : 0;
+  j["misrounded_fraction"] =
+      a32.arguments ? static_cast<double>(a32.misrounded) / static_cast<double>(a32.arguments) : 0;
   j["misrounded_fraction_binary64"] =
       a64.arguments ? static_cast<double>(a64.misrounded) / static_cast<double>(a64.arguments) : 0;
   j["histogram"] = {{"binary32", accuracy_json(a32)}, {"binary64", accuracy_json(a64)}};
@@ -262,8 +271,12 @@ int main(int argc, char** argv) {
   j["poly_error_at_quarter_pi"] = poly.at_quarter_pi;
   for (const auto& [x, e] : poly.beyond) j["poly_error_beyond"].push_back({{"x", x}, {"error", e}});
   for (const auto& r : rows)
-    j["stated_vs_measured"].push_back({{"figure", r.figure}, {"stated", r.stated}, {"measured", r.measured},
-                                       {"verdict", r.informational ? "-" : r.pass ? "agrees" : "disagrees"}});
+    j["stated_vs_measured"].push_back({{"figure", r.figure},
+                                       {"stated", r.stated},
+                                       {"measured", r.measured},
+                                       {"verdict", r.informational ? "-"
+                                                   : r.pass        ? "agrees"
+                                                                   : "disagrees"}});
   if (const std::string e = render_plots(dir, poly, s); !e.empty()) failures.push_back("plots: " + e);
   j["pass"] = failures.empty();
   std::ofstream(dir / "summary.json") << j.dump(2) << '\n';

@@ -1,5 +1,5 @@
-#include "domain.h"
 #include "plots.h"
+#include "domain.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,7 +73,8 @@ std::string run_gnuplot(const std::filesystem::path& dir, const char* script) {
 
 } // namespace
 
-std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly, const SweepResults& sweeps) {
+std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
+                         const SweepResults& sweeps) {
   {
     std::ofstream curve(dir / "poly_error.dat"), extrema(dir / "poly_extrema.dat");
     curve.precision(17);

@@ -14,7 +14,8 @@ namespace cosdf::report {
 
 // Writes the data and gnuplot scripts and runs gnuplot in dir.  Returns an
 // empty string on success, otherwise what went wrong.
-std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly, const SweepResults& sweeps);
+std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
+                         const SweepResults& sweeps);
 
 } // namespace cosdf::report
 

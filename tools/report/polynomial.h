@@ -15,9 +15,9 @@ struct PolynomialError {
   std::vector<std::pair<double, double>> curve;   // (x, e(x)) on a uniform grid
   std::vector<std::pair<double, double>> extrema; // interior local extrema of e
   double at_quarter_pi = 0;
-  double max_abs = 0;  // over the interval
-  double mean_abs = 0; // mean |e| over the interval, by the trapezoidal rule
-  std::vector<std::pair<double, double>> beyond;   // (x, e(x)) at 0.8, 1, 1.5
+  double max_abs = 0;                            // over the interval
+  double mean_abs = 0;                           // mean |e| over the interval, by the trapezoidal rule
+  std::vector<std::pair<double, double>> beyond; // (x, e(x)) at 0.8, 1, 1.5
 };
 
 PolynomialError analyse_polynomial(int grid_points, double from = 0, double to = quarter_pi);

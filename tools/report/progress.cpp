@@ -21,7 +21,8 @@ std::string clock_time(double seconds) {
 Progress::Progress(std::uint64_t total) : total_(std::max<std::uint64_t>(total, 1)), terminal_(isatty(2)) {
   printer_ = std::thread([this] {
     std::unique_lock guard(lock_);
-    while (!stop_signal_.wait_for(guard, std::chrono::milliseconds(250), [this] { return stop_; })) print(false);
+    while (!stop_signal_.wait_for(guard, std::chrono::milliseconds(250), [this] { return stop_; }))
+      print(false);
   });
 }
 

@@ -1,5 +1,5 @@
-#include "domain.h"
 #include "sweep.h"
+#include "domain.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,8 +63,7 @@ std::uint64_t binary32_count(const SweepPlan& plan) {
   return plan.last_bits < plan.first_bits ? 0 : (plan.last_bits - plan.first_bits) / plan.stride + 1;
 }
 
-template <class State, class Fn>
-std::vector<State> parallel(std::uint64_t tasks, unsigned threads, Fn fn) {
+template <class State, class Fn> std::vector<State> parallel(std::uint64_t tasks, unsigned threads, Fn fn) {
   std::vector<State> states(threads);
   std::atomic<std::uint64_t> next{0};
   std::vector<std::thread> pool;
@@ -96,11 +95,13 @@ void compare_mode(const double* xs, std::size_t n, Binary32Sweep& s, std::size_t
     }
     if (bits(negated[i]) != bits(want[i])) {
       ++s.oracle_mismatches[m];
-      keep_example(s.examples, Mismatch{xb ^ (1ull << 63), std::string(direction), bits(negated[i]), bits(want[i])});
+      keep_example(s.examples,
+                   Mismatch{xb ^ (1ull << 63), std::string(direction), bits(negated[i]), bits(want[i])});
     }
     if (bits(negated[i]) != bits(got[i])) {
       ++s.symmetry_mismatches;
-      keep_example(s.examples, Mismatch{xb, "symmetry " + std::string(direction), bits(negated[i]), bits(got[i])});
+      keep_example(s.examples,
+                   Mismatch{xb, "symmetry " + std::string(direction), bits(negated[i]), bits(got[i])});
     }
   }
   if (nearest_results) std::copy(got, got + n, nearest_results);
@@ -123,7 +124,8 @@ COSDF_WITH_FMA_CLONE void sweep_binary32_chunk(std::uint64_t task, const SweepPl
   for (std::uint64_t i = first; i < end; i += batch) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(batch, end - i));
     for (std::size_t k = 0; k < n; ++k)
-      xs[k] = static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(plan.first_bits + (i + k) * plan.stride)));
+      xs[k] = static_cast<double>(
+          std::bit_cast<float>(static_cast<std::uint32_t>(plan.first_bits + (i + k) * plan.stride)));
     compare_mode<Mode::nearest>(xs, n, s, 0, nearest);
     compare_mode<Mode::upward>(xs, n, s, 1, nullptr);
     compare_mode<Mode::downward>(xs, n, s, 2, nullptr);
@@ -137,7 +139,8 @@ COSDF_WITH_FMA_CLONE void sweep_binary32_chunk(std::uint64_t task, const SweepPl
   }
 }
 
-COSDF_WITH_FMA_CLONE void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, Binary64Sample& s) {
+COSDF_WITH_FMA_CLONE void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan,
+                                                Binary64Sample& s) {
   // Each chunk has its own stream, so the sample does not depend on threads.
   std::mt19937_64 rng(plan.seed ^ (task * 0x9E3779B97F4A7C15ull));
   std::uniform_real_distribution<double> uniform(-quarter_pi, quarter_pi);
@@ -158,7 +161,8 @@ COSDF_WITH_FMA_CLONE void sample_binary64_chunk(std::uint64_t task, const SweepP
 
 } // namespace
 
-void Accuracy::record(double x, std::uint64_t bits, double error, bool correctly_rounded, std::uint64_t weight) {
+void Accuracy::record(double x, std::uint64_t bits, double error, bool correctly_rounded,
+                      std::uint64_t weight) {
   arguments += weight;
   const double magnitude = std::fabs(error);
   if (!correctly_rounded) {
@@ -198,14 +202,16 @@ SweepResults run_sweeps(const SweepPlan& plan) {
   SweepResults r;
   Progress progress(binary32_weight * count32 + plan.samples);
 
-  const auto b32 = parallel<Binary32Sweep>(binary32_chunks, plan.threads, [&](std::uint64_t task, Binary32Sweep& s) {
-    sweep_binary32_chunk(task, plan, s);
-    progress.advance(binary32_weight * (std::min((task + 1) * chunk, count32) - task * chunk));
-  });
-  const auto b64 = parallel<Binary64Sample>(binary64_chunks, plan.threads, [&](std::uint64_t task, Binary64Sample& s) {
-    sample_binary64_chunk(task, plan, s);
-    progress.advance(std::min((task + 1) * chunk, plan.samples) - task * chunk);
-  });
+  const auto b32 =
+      parallel<Binary32Sweep>(binary32_chunks, plan.threads, [&](std::uint64_t task, Binary32Sweep& s) {
+        sweep_binary32_chunk(task, plan, s);
+        progress.advance(binary32_weight * (std::min((task + 1) * chunk, count32) - task * chunk));
+      });
+  const auto b64 =
+      parallel<Binary64Sample>(binary64_chunks, plan.threads, [&](std::uint64_t task, Binary64Sample& s) {
+        sample_binary64_chunk(task, plan, s);
+        progress.advance(std::min((task + 1) * chunk, plan.samples) - task * chunk);
+      });
 
   for (const auto& s : b32) {
     r.binary32.arguments += s.arguments;

@@ -15,13 +15,14 @@
 namespace cosdf::report {
 
 // Upper edges of the |error| histogram, in ulps; a last bin holds the rest.
-inline constexpr std::array<double, 10> histogram_edges{0.1, 0.2, 0.3, 0.4, 0.45, 0.49, 0.5, 0.5005, 0.501, 1.0};
+inline constexpr std::array<double, 10> histogram_edges{0.1,  0.2, 0.3,    0.4,   0.45,
+                                                        0.49, 0.5, 0.5005, 0.501, 1.0};
 inline constexpr int curve_bins = 512; // x bins over [0, pi/4] for the error plot
 
 struct Accuracy {
   std::uint64_t arguments = 0;
   std::uint64_t misrounded = 0;
-  double max_ulp = 0;            // largest |error| in ulps
+  double max_ulp = 0;                 // largest |error| in ulps
   std::uint64_t max_ulp_argument = 0; // its bits (binary32 or binary64)
   double max_misrounded_distance = 0; // largest |error| - 1/2 of a misrounded result
   std::array<std::uint64_t, histogram_edges.size() + 1> histogram{};
@@ -43,7 +44,7 @@ struct Mismatch {
 };
 
 struct Binary32Sweep {
-  std::uint64_t arguments = 0; // both signs
+  std::uint64_t arguments = 0;                      // both signs
   std::array<std::uint64_t, 4> oracle_mismatches{}; // per direction, in oracle::all_modes order
   std::uint64_t symmetry_mismatches = 0;
   Accuracy accuracy;

@@ -1,0 +1,25 @@
+# Checks that the report's summary.json holds the documented fields and that
+# the quick run found nothing wrong.
+#   cmake -DSUMMARY=<path> -P summary_fields.cmake
+file(READ "${SUMMARY}" json)
+foreach(field binary32_arguments binary64_samples oracle_mismatches symmetry_mismatches max_ulp max_ulp_argument
+              misrounded_fraction misrounded_fraction_binary64 poly_max_abs_error poly_extrema)
+  string(JSON value ERROR_VARIABLE missing GET "${json}" ${field})
+  if(missing)
+    message(FATAL_ERROR "summary.json lacks ${field}")
+  endif()
+endforeach()
+foreach(mode nearest upward downward towardzero)
+  string(JSON n GET "${json}" oracle_mismatches ${mode})
+  if(NOT n EQUAL 0)
+    message(FATAL_ERROR "${n} oracle mismatches in ${mode}")
+  endif()
+endforeach()
+string(JSON argument GET "${json}" max_ulp_argument)
+if(NOT argument MATCHES "^0x[0-9A-F]+$")
+  message(FATAL_ERROR "max_ulp_argument ${argument} is not a hex bit pattern")
+endif()
+string(JSON extrema LENGTH "${json}" poly_extrema)
+if(NOT extrema EQUAL 4)
+  message(FATAL_ERROR "${extrema} polynomial extrema, expected 4")
+endif()

@@ -1,0 +1,57 @@
+// The fast emulated oracle that the report uses for its exhaustive run,
+// against the MPFR oracle in every rounding direction.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bits.h"
+#include "discriminating_data.h"
+#include "domain.h"
+#include "emulated_cosdf.h"
+#include "mpfr_oracle.h"
+#include "sample.h"
+#include "test_support.h"
+
+namespace {
+
+using cosdf::oracle::Mode;
+using namespace cosdf::test;
+
+// What the report feeds it: binary32 arguments of every magnitude (uniform
+// over bit patterns below pi/4), binary64 arguments uniform on the domain and
+// log-uniform down to 2^-100, and the searched discriminating arguments.
+std::vector<double> emulation_arguments() {
+  std::mt19937_64 rng(test_seed() + 2);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0, 0x3F490FDA);
+  std::uniform_real_distribution<double> uniform(-cosdf::quarter_pi, cosdf::quarter_pi);
+  std::uniform_real_distribution<double> exponent(-100.0, std::log2(cosdf::quarter_pi));
+  std::vector<double> xs{0.0, -0.0, 0x1p-149,
+                         static_cast<double>(std::nextafter(static_cast<float>(cosdf::quarter_pi), 0.0f))};
+  for (int i = 0; i < 100000; ++i) xs.push_back(static_cast<double>(as_float(float_bits(rng))));
+  for (int i = 0; i < 50000; ++i) xs.push_back(uniform(rng));
+  for (int i = 0; i < 50000; ++i) xs.push_back(std::exp2(exponent(rng)));
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+  return xs;
+}
+
+class Emulation : public testing::TestWithParam<Mode> {};
+
+TEST_P(Emulation, MatchesMpfrInEveryDirection) {
+  const Mode mode = GetParam();
+  COSDF_ROUNDING(nearest, Mode::nearest); // the emulation's own requirement
+  int failures = 0;
+  for (double x : emulation_arguments()) {
+    const float got = cosdf::oracle::emulated_cosdf(x, mode);
+    const float want = cosdf::oracle::mpfr_cosdf(x, mode);
+    if (bits(got) != bits(want) && ++failures <= 10) ADD_FAILURE() << mismatch(x, mode, got, want);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, Emulation, testing::ValuesIn(cosdf::oracle::all_modes),
+                         [](const auto& info) { return std::string(name(info.param)); });
+
+} // namespace

@@ -1,0 +1,141 @@
+// The report's measurements on small ranges, against answers worked out here
+// independently: MPFR for the correctly rounded cosine and the error of each
+// result, long double for the polynomial's error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "bits.h"
+#include "coefficients.h"
+#include "domain.h"
+#include "mpfr_oracle.h"
+#include "polynomial.h"
+#include "reference_cos.h"
+#include "sweep.h"
+
+namespace {
+
+using cosdf::oracle::Mode;
+using namespace cosdf::test;
+
+// 0x1.ba24bcp-3: the kernel gives 0x3F7A0EA7, 0.5009 ulp from cos x, whose
+// correctly rounded value is 0x3F7A0EA6.
+constexpr std::uint32_t misrounded_bits = 0x3E5D125E;
+
+TEST(Reference, KnownMisroundedArgument) {
+  const double x = static_cast<double>(as_float(misrounded_bits));
+  const float result = cosdf::oracle::mpfr_cosdf(x, Mode::nearest);
+  EXPECT_EQ(bits(result), 0x3F7A0EA7u);
+  EXPECT_EQ(bits(cosdf::oracle::correctly_rounded_cos(x, Mode::nearest)), 0x3F7A0EA6u);
+  const double error = cosdf::oracle::ulp_error(result, x);
+  EXPECT_GT(error, 0.5);
+  EXPECT_LT(error, 0.501);
+}
+
+TEST(Reference, UlpErrorAtOneMatchesLongDouble) {
+  // cos 1 lies in [1/2, 1), where a binary32 ulp is 2^-24.
+  const long double want = (static_cast<long double>(as_float(0x3F0A5141)) - std::cos(1.0L)) * 0x1p24L;
+  EXPECT_NEAR(cosdf::oracle::ulp_error(as_float(0x3F0A5141), 1.0), static_cast<double>(want), 1e-9);
+}
+
+TEST(Reference, PolynomialErrorMatchesLongDouble) {
+  // Long double keeps about 64 bits: e(x) ~ 5e-11 comes out to about 1e-18.
+  for (double x : {0.1, 0.2118, 0.5, cosdf::quarter_pi, 1.0}) {
+    const long double lx = x, x2 = lx * lx;
+    const long double p =
+        1 + x2 * (cosdf::oracle::K2 +
+                  x2 * (cosdf::oracle::K4 + x2 * (cosdf::oracle::K6 + x2 * cosdf::oracle::K8)));
+    EXPECT_NEAR(cosdf::oracle::polynomial_error(x), static_cast<double>(std::cos(lx) - p), 1e-17) << x;
+  }
+}
+
+// The sweep over a small range of binary32 arguments, with every figure
+// recomputed from MPFR alone.
+struct Expected {
+  std::uint64_t arguments = 0, misrounded = 0;
+  double max_ulp = 0;
+  std::uint64_t max_ulp_argument = 0;
+  std::array<std::uint64_t, cosdf::report::histogram_edges.size() + 1> histogram{};
+};
+
+Expected expected_over(std::uint32_t first, std::uint32_t last) {
+  Expected e;
+  for (std::uint32_t b = first; b <= last; ++b) {
+    const double x = static_cast<double>(as_float(b));
+    const float r = cosdf::oracle::mpfr_cosdf(x, Mode::nearest);
+    const double err = std::fabs(cosdf::oracle::ulp_error(r, x));
+    e.arguments += 2;
+    if (bits(r) != bits(cosdf::oracle::correctly_rounded_cos(x, Mode::nearest))) e.misrounded += 2;
+    if (err > e.max_ulp) {
+      e.max_ulp = err;
+      e.max_ulp_argument = b;
+    }
+    std::size_t bin = 0;
+    while (bin < cosdf::report::histogram_edges.size() && err >= cosdf::report::histogram_edges[bin]) ++bin;
+    e.histogram[bin] += 2;
+  }
+  return e;
+}
+
+struct Range {
+  const char* what;
+  std::uint32_t first, last;
+  std::uint64_t at_least_misrounded; // so that the range exercises misrounding
+};
+
+class SmallRange : public testing::TestWithParam<Range> {};
+
+TEST_P(SmallRange, SweepFiguresMatchAnMpfrRecount) {
+  const Range& range = GetParam();
+  cosdf::report::SweepPlan plan;
+  plan.first_bits = range.first;
+  plan.last_bits = range.last;
+  plan.samples = 0;
+  plan.threads = 2;
+  const auto r = cosdf::report::run_sweeps(plan);
+  const Expected e = expected_over(range.first, range.last);
+  const auto& a = r.binary32.accuracy;
+  EXPECT_EQ(r.binary32.arguments, e.arguments);
+  for (auto m : r.binary32.oracle_mismatches) EXPECT_EQ(m, 0u);
+  EXPECT_EQ(r.binary32.symmetry_mismatches, 0u);
+  EXPECT_GE(e.misrounded, range.at_least_misrounded);
+  EXPECT_EQ(a.misrounded, e.misrounded);
+  EXPECT_NEAR(a.max_ulp, e.max_ulp, 1e-9);
+  EXPECT_EQ(a.max_ulp_argument, e.max_ulp_argument);
+  EXPECT_EQ(a.histogram, e.histogram);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, SmallRange,
+                         testing::Values(Range{"around the known misrounded argument", misrounded_bits - 3000,
+                                               misrounded_bits + 3000, 2},
+                                         Range{"up to pi/4", cosdf::report::last_binary32 - 6000,
+                                               cosdf::report::last_binary32, 0},
+                                         Range{"tiny arguments and zero", 0, 4000, 0}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Polynomial, OneMinimumNearTheFirstStatedPeak) {
+  const auto p = cosdf::report::analyse_polynomial(400, 0.1, 0.3);
+  ASSERT_EQ(p.extrema.size(), 1u);
+  const auto [x, e] = p.extrema[0];
+  EXPECT_LT(e, 0);
+  EXPECT_NEAR(x, 0.2118, 0.0001);
+  // A true local minimum of e, to well below the grid step.
+  for (double d : {-1e-6, 1e-6}) EXPECT_LT(e, cosdf::oracle::polynomial_error(x + d));
+  EXPECT_DOUBLE_EQ(p.max_abs, -e);
+}
+
+TEST(Polynomial, NoExtremumWhereTheErrorIsMonotonic) {
+  EXPECT_TRUE(cosdf::report::analyse_polynomial(200, 0.3, 0.4).extrema.empty());
+}
+
+TEST(Polynomial, FourAlternatingPeaksOnTheDomain) {
+  const auto p = cosdf::report::analyse_polynomial(2000);
+  ASSERT_EQ(p.extrema.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p.extrema[i].second > 0, i % 2 == 1) << i;
+    EXPECT_NEAR(std::fabs(p.extrema[i].second), 5.366e-11, 0.001e-11) << i;
+  }
+}
+
+} // namespace
