@@ -1,5 +1,5 @@
 # Entry points of the quick start.  Everything goes through the CMake presets.
-.PHONY: deps build check
+.PHONY: deps build check report
 
 deps:
 	bash cmake/install-deps.sh
@@ -10,3 +10,6 @@ build: deps
 
 check: build
 	ctest --preset release -j $$(nproc)
+
+report: build
+	./build/release/tools/cosdf-report

@@ -112,7 +112,7 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
   const double predicted = poly.mean_abs * 0x1p24;
   const double sigma = std::sqrt(predicted * (1 - predicted) / std::max(n64, 1.0));
   rows.push_back({"  the same, against mean |cos x - P(x)| / ulp", format("%.4f %%", 100 * predicted),
-                  format("%.4f %%", 100 * f64) + format(" (+-%.4f)", 100 * 4 * sigma),
+                  format("%.4f %%", 100 * f64) + format(" (+-%.4f at 4 sigma)", 100 * 4 * sigma),
                   std::fabs(f64 - predicted) <= 4 * sigma});
   rows.push_back({"not correctly rounded, binary32 arguments", "(not stated)",
                   percent(a32.misrounded, a32.arguments), true, true});
