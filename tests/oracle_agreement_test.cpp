@@ -66,15 +66,15 @@ TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
   // The file's expected bits were written by the oracle when the search ran;
   // they must still be what it says, and what the kernel gives.
   const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
-  for (const auto& c : cases) {
-    const double x = as_double(c.x_bits);
-    const float want = as_float(c.want_bits);
-    EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, c.mode)), c.want_bits) << hex_bits(x) << " " << name(c.mode);
-    COSDF_ROUNDING(rounding, c.mode);
-    const float got = __cosdf(x);
-    EXPECT_TRUE(same_result(got, want))
-        << mismatch(x, c.mode, got, want) << " (exposes " << c.evaluations << ")";
-  }
+  for (const auto& c : cases)
+    for (const Mode m : cosdf::oracle::all_modes) {
+      const double x = as_double(c.x_bits);
+      const float want = as_float(c.want(m));
+      EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, m)), c.want(m)) << hex_bits(x) << " " << name(m);
+      COSDF_ROUNDING(rounding, m);
+      const float got = __cosdf(x);
+      EXPECT_TRUE(same_result(got, want)) << mismatch(x, m, got, want) << " (exposes " << c.exposes << ")";
+    }
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -45,9 +44,19 @@ using cosdf::oracle::K6;
 using cosdf::oracle::K8;
 using cosdf::oracle::Mode;
 
+// Every evaluation is an opaque call: GCC does not order floating-point
+// operations after fesetround (its -frounding-math is incomplete), so an
+// inlined or IPA-analysed evaluation may be computed once for several
+// rounding directions.
+#if defined(__clang__)
+#define OPAQUE __attribute__((noinline))
+#else
+#define OPAQUE __attribute__((noipa))
+#endif
+
 // The four places where a product meets a sum, as named in the output:
 //   3a: 1 + K2*x2    3b: (...) + K4*x4    4: K6 + K8*x2    7: low + x6*tail
-template <unsigned Fused> float fused(double x) {
+template <unsigned Fused> OPAQUE float fused(double x) {
   const auto madd = [](double a, double b, double c, bool fuse) {
     return fuse ? std::fma(a, b, c) : a * b + c;
   };
@@ -59,42 +68,42 @@ template <unsigned Fused> float fused(double x) {
   return static_cast<float>(madd(x6, tail, low, Fused & 8u));
 }
 
-float horner(double x) {
+OPAQUE float horner(double x) {
   const double x2 = x * x;
   return static_cast<float>(1.0 + x2 * (K2 + x2 * (K4 + x2 * (K6 + x2 * K8))));
 }
 
-float horner_fma(double x) {
+OPAQUE float horner_fma(double x) {
   const double x2 = x * x;
   return static_cast<float>(std::fma(x2, std::fma(x2, std::fma(x2, std::fma(x2, K8, K6), K4), K2), 1.0));
 }
 
-float powers(double x) {
+OPAQUE float powers(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4, x8 = x4 * x4;
   return static_cast<float>((((1.0 + K2 * x2) + K4 * x4) + K6 * x6) + K8 * x8);
 }
 
-float low_inner(double x) {
+OPAQUE float low_inner(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>((1.0 + (K2 * x2 + K4 * x4)) + x6 * (K6 + K8 * x2));
 }
 
-float small_first(double x) {
+OPAQUE float small_first(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>(1.0 + (K2 * x2 + (K4 * x4 + x6 * (K6 + K8 * x2))));
 }
 
-float tail_expanded(double x) {
+OPAQUE float tail_expanded(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>(((1.0 + K2 * x2) + K4 * x4) + (K6 * x6 + K8 * (x6 * x2)));
 }
 
-float estrin(double x) {
+OPAQUE float estrin(double x) {
   const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
   return static_cast<float>(((1.0 + K2 * x2) + x4 * (K4 + K6 * x2)) + K8 * x8);
 }
 
-float long_double(double x) {
+OPAQUE float long_double(double x) {
   const long double lx = x, x2 = lx * lx, x4 = x2 * x2;
   const long double low = (1.0L + K2 * x2) + K4 * x4;
   const long double high = (x2 * x4) * (K6 + K8 * x2);
@@ -232,8 +241,10 @@ int main(int argc, char** argv) {
 
   std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
               "# on which a wrong evaluation gives another binary32 result than the\n"
-              "# fixed one, in the rounding direction of the line.  By symmetry -x\n"
-              "# discriminates as x does.\n#\n"
+              "# fixed one.  One argument a line: its bits, the expected result bits in\n"
+              "# round to nearest, upward, downward and toward zero, then per direction\n"
+              "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
+              "# symmetry -x discriminates as x does.\n#\n"
               "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu --seed %llu\n"
               "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
               "# scan of the neighbouring doubles).  Expected results: the MPFR oracle.\n#\n"
@@ -249,7 +260,7 @@ int main(int argc, char** argv) {
               "# Arguments found per direction (nearest upward downward towardzero):\n",
               boundaries, wanted, static_cast<unsigned long long>(seed));
 
-  std::map<std::pair<int, std::uint64_t>, std::set<std::string>> lines;
+  std::set<std::uint64_t> kept_arguments;
   std::vector<std::string> missing;
   for (std::size_t v = 0; v < wrong.size(); ++v) {
     std::string counts;
@@ -258,7 +269,7 @@ int main(int argc, char** argv) {
       for (int s = 0; s < slices && kept.size() < wanted; ++s)
         for (std::uint64_t xb : results[m * slices + s][v])
           if (kept.size() < wanted) kept.push_back(xb);
-      for (std::uint64_t xb : kept) lines[{static_cast<int>(m), xb}];
+      kept_arguments.insert(kept.begin(), kept.end());
       counts += " " + std::to_string(kept.size());
       if (kept.empty())
         missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])));
@@ -279,30 +290,40 @@ int main(int argc, char** argv) {
               "# below that this does not explain is merely rare, not impossible.\n");
   for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
 
-  // Each kept argument lists every wrong evaluation it exposes.
-  for (auto& [key, names] : lines) {
-    const Mode mode = cosdf::oracle::all_modes[static_cast<std::size_t>(key.first)];
-    const double x = std::bit_cast<double>(key.second);
-    float right;
+  // Each kept argument, with the oracle's result in every direction and, per
+  // direction, every wrong evaluation it exposes.
+  for (const std::uint64_t xb : kept_arguments) {
+    const double x = std::bit_cast<double>(xb);
+    std::string line, exposes;
     {
-      cosdf::oracle::ScopedRounding rounding(mode);
-      right = fused<0>(x);
-      for (const auto& w : wrong)
-        if (std::bit_cast<std::uint32_t>(w.eval(x)) != std::bit_cast<std::uint32_t>(right))
-          names.insert(w.name);
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(xb));
+      line = buf;
     }
-    const float want = cosdf::oracle::mpfr_cosdf(x, mode);
-    if (std::bit_cast<std::uint32_t>(want) != std::bit_cast<std::uint32_t>(right)) {
-      std::fprintf(
-          stderr,
-          "this build of the search disagrees with the oracle at %a (%s): rebuild it without contraction\n",
-          x, std::string(name(mode)).c_str());
-      return 1;
+    for (const Mode mode : cosdf::oracle::all_modes) {
+      std::string names;
+      float right;
+      {
+        cosdf::oracle::ScopedRounding rounding(mode);
+        right = fused<0>(x);
+        for (const auto& w : wrong)
+          if (std::bit_cast<std::uint32_t>(w.eval(x)) != std::bit_cast<std::uint32_t>(right))
+            names += (names.empty() ? "" : ",") + w.name;
+      }
+      const float want = cosdf::oracle::mpfr_cosdf(x, mode);
+      if (std::bit_cast<std::uint32_t>(want) != std::bit_cast<std::uint32_t>(right)) {
+        std::fprintf(
+            stderr,
+            "this build of the search disagrees with the oracle at %a (%s): rebuild it without contraction\n",
+            x, std::string(name(mode)).c_str());
+        return 1;
+      }
+      char buf[16];
+      std::snprintf(buf, sizeof buf, " 0x%08X", std::bit_cast<std::uint32_t>(want));
+      line += buf;
+      if (!names.empty()) exposes += (exposes.empty() ? "" : ";") + std::string(name(mode)) + ":" + names;
     }
-    std::string joined;
-    for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
-    std::printf("0x%016llX %-10s 0x%08X %s\n", static_cast<unsigned long long>(key.second),
-                std::string(name(mode)).c_str(), std::bit_cast<std::uint32_t>(want), joined.c_str());
+    std::printf("%s %s\n", line.c_str(), exposes.c_str());
   }
   return 0;
 }

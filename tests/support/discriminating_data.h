@@ -1,11 +1,13 @@
-// Reader for the discriminating-argument data file: one case a line,
-//   <argument bits> <rounding direction> <expected result bits> <evaluations>
-// where <evaluations> names the wrong evaluations that give another result.
+// Reader for the discriminating-argument data file: one argument a line,
+//   <argument bits> <expected bits: nearest upward downward towardzero> <exposes>
+// where <exposes> names, per direction, the wrong evaluations that give
+// another result there.
 // Header-only and free of test frameworks, so that the stand-alone build
 // checkers can use it too.
 #ifndef COSDF_TESTS_DISCRIMINATING_DATA_H
 #define COSDF_TESTS_DISCRIMINATING_DATA_H
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -19,9 +21,10 @@ namespace cosdf::test {
 
 struct DiscriminatingCase {
   std::uint64_t x_bits;
-  oracle::Mode mode;
-  std::uint32_t want_bits;
-  std::string evaluations;
+  std::array<std::uint32_t, 4> want_bits; // in oracle::all_modes order
+  std::string exposes;
+
+  std::uint32_t want(oracle::Mode m) const { return want_bits[static_cast<std::size_t>(m)]; }
 };
 
 inline std::vector<DiscriminatingCase> load_discriminating(const std::string& path) {
@@ -32,13 +35,12 @@ inline std::vector<DiscriminatingCase> load_discriminating(const std::string& pa
   for (int number = 1; std::getline(in, line); ++number) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string x, mode, want, evaluations;
-    if (!(fields >> x >> mode >> want >> evaluations))
-      throw std::runtime_error(path + ":" + std::to_string(number) + ": expected 4 fields");
-    const auto m = oracle::parse_mode(mode);
-    if (!m) throw std::runtime_error(path + ":" + std::to_string(number) + ": bad mode " + mode);
-    cases.push_back({std::stoull(x, nullptr, 16), *m,
-                     static_cast<std::uint32_t>(std::stoul(want, nullptr, 16)), evaluations});
+    std::string x, want[4], exposes;
+    if (!(fields >> x >> want[0] >> want[1] >> want[2] >> want[3] >> exposes))
+      throw std::runtime_error(path + ":" + std::to_string(number) + ": expected 6 fields");
+    DiscriminatingCase c{std::stoull(x, nullptr, 16), {}, exposes};
+    for (std::size_t m = 0; m < 4; ++m) c.want_bits[m] = static_cast<std::uint32_t>(std::stoul(want[m], nullptr, 16));
+    cases.push_back(c);
   }
   if (cases.empty()) throw std::runtime_error(path + ": no cases");
   return cases;

@@ -69,23 +69,41 @@ template <class State, class Fn> std::vector<State> parallel(std::uint64_t tasks
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
+      // A thread inherits its creator's direction; the work assumes round to
+      // nearest, and the chunk functions are not inlined into this one.
+      std::fesetround(FE_TONEAREST);
       for (std::uint64_t task; (task = next.fetch_add(1)) < tasks;) fn(task, states[t]);
     });
   for (auto& th : pool) th.join();
   return states;
 }
 
-template <Mode M>
-void compare_mode(const double* xs, std::size_t n, Binary32Sweep& s, std::size_t m, float* nearest_results) {
-  float want[batch], got[batch], negated[batch];
-  std::fesetround(FE_TONEAREST); // the emulation works in round to nearest
-  for (std::size_t i = 0; i < n; ++i) want[i] = oracle::emulated_cosdf<M>(xs[i]);
-  std::fesetround(oracle::fenv_constant(M));
+// The kernel on x and -x in the given direction, and back to round to
+// nearest.  This is the only place the direction changes, and it is an
+// opaque call: GCC does not keep floating-point operations on their side of
+// fesetround (its -frounding-math is incomplete), so the emulation and the
+// accuracy arithmetic around it must not be able to move in here.
+#if defined(__clang__)
+__attribute__((noinline))
+#else
+__attribute__((noipa))
+#endif
+void kernel_batch(int direction, const double* xs, std::size_t n, float* got, float* negated) {
+  std::fesetround(direction);
   for (std::size_t i = 0; i < n; ++i) {
     got[i] = __cosdf(xs[i]);
     negated[i] = __cosdf(-xs[i]);
   }
   std::fesetround(FE_TONEAREST);
+}
+
+// The emulation needs round to nearest, which is the direction everywhere
+// outside kernel_batch.
+template <Mode M>
+void compare_mode(const double* xs, std::size_t n, Binary32Sweep& s, std::size_t m, float* nearest_results) {
+  float want[batch], got[batch], negated[batch];
+  for (std::size_t i = 0; i < n; ++i) want[i] = oracle::emulated_cosdf<M>(xs[i]);
+  kernel_batch(oracle::fenv_constant(M), xs, n, got, negated);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t xb = std::bit_cast<std::uint64_t>(xs[i]);
     const std::string_view direction = oracle::name(M);
@@ -145,7 +163,6 @@ COSDF_WITH_FMA_CLONE void sample_binary64_chunk(std::uint64_t task, const SweepP
   std::mt19937_64 rng(plan.seed ^ (task * 0x9E3779B97F4A7C15ull));
   std::uniform_real_distribution<double> uniform(-quarter_pi, quarter_pi);
   const std::uint64_t end = std::min((task + 1) * chunk, plan.samples);
-  std::fesetround(FE_TONEAREST);
   for (std::uint64_t i = task * chunk; i < end; ++i) {
     const double x = uniform(rng);
     const float got = __cosdf(x);
