@@ -10,6 +10,9 @@ packages=(
   libmpfr-dev libgmp-dev                   # the reference oracle
   libcli11-dev nlohmann-json3-dev          # command-line tools and the report's summary
   gnuplot-nox                              # the report's plots
+  clang-tidy                               # static analysis
+  g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-i686-linux-gnu
+  qemu-user                                # the cross-built cells of the build matrix
 )
 
 missing=()

@@ -81,15 +81,31 @@ static_assert(std::bit_cast<std::uint64_t>(K4) == 0x3FA55553E1053A42);
 static_assert(std::bit_cast<std::uint64_t>(K6) == 0xBF56C087E80F1E27);
 static_assert(std::bit_cast<std::uint64_t>(K8) == 0x3EF99342E0EE5069);
 
+// a * b rounded on its own, for a product that feeds a sum.  Clang lets
+// -ffp-contract=fast override the pragma above, so there the product also
+// passes through an empty asm statement, which no optimiser can fuse across;
+// it emits no instruction.
+inline double product(double a, double b) {
+  double p = a * b;
+#if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+  __asm__("" : "+x"(p));
+#elif defined(__clang__) && defined(__aarch64__)
+  __asm__("" : "+w"(p));
+#elif defined(__clang__)
+  __asm__("" : "+g"(p));
+#endif
+  return p;
+}
+
 } // namespace
 
 extern "C" float __cosdf(double x) noexcept {
   const double x2 = x * x;
   const double x4 = x2 * x2;
-  const double low = (1.0 + K2 * x2) + K4 * x4;
-  const double tail = K6 + K8 * x2;
+  const double low = (1.0 + product(K2, x2)) + product(K4, x4);
+  const double tail = K6 + product(K8, x2);
   const double x6 = x2 * x4;
-  const double high = x6 * tail;
+  const double high = product(x6, tail);
   const double sum = low + high;
   return static_cast<float>(sum);
 }

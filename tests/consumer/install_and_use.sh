@@ -20,7 +20,7 @@ echo "find_package(cosdf):"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
 read -r -a flags <<<"$(pkg-config --cflags --libs cosdf)"
-c++ -std=c++20 -O2 -I"$src/tests/support" -I"$src/oracle" "$src/tests/build_guard/check_bits.cpp" \
+c++ -std=c++20 -O2 -I"$src/tests/support" -I"$src/oracle" "$src/tests/matrix/check_bits.cpp" \
   "${flags[@]}" -o "$work/check_pkgconfig"
 echo "pkg-config cosdf:"
 "$work/check_pkgconfig" "$data"
