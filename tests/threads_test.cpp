@@ -15,7 +15,6 @@
 
 namespace {
 
-using cosdf::oracle::Mode;
 using namespace cosdf::test;
 
 TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
@@ -31,6 +30,7 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
   std::atomic<long> mismatches{0};
   std::atomic<int> refused{0};
   std::vector<std::thread> pool;
+  pool.reserve(threads);
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
       const std::size_t m = static_cast<std::size_t>(t) % want.size();

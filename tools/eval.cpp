@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,6 @@
 #include "rounding.h"
 
 namespace {
-
-using cosdf::oracle::Mode;
 
 bool is_bit_pattern(const std::string& s) {
   if (s.size() != 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
@@ -43,7 +42,7 @@ std::optional<double> parse_argument(const std::string& s) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   CLI::App app{"Evaluates __cosdf beside the correctly rounded cosine"};
   std::vector<std::string> args;
   std::string mode_name = "nearest";
@@ -107,4 +106,13 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-eval: %s\n", e.what());
+    return 1;
+  }
 }

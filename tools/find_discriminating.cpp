@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <set>
@@ -202,7 +203,7 @@ Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t w
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   CLI::App app{"Search for arguments that tell the kernel's evaluation from plausible wrong ones"};
   long boundaries = 200000;
   std::size_t wanted = 4;
@@ -326,4 +327,13 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", line.c_str(), exposes.c_str());
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-find-discriminating: %s\n", e.what());
+    return 1;
+  }
 }

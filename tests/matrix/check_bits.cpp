@@ -33,8 +33,8 @@ long check_discriminating(const std::vector<DiscriminatingCase>& cases, long& ch
         ++checked;
         if (same_result(got, want)) continue;
         if (++mismatches <= 5)
-          std::printf("x = %s mode %s: got %s want %s\n", hex_bits(x).c_str(), std::string(name(mode)).c_str(),
-                      hex_bits(got).c_str(), hex_bits(want).c_str());
+          std::printf("x = %s mode %s: got %s want %s\n", hex_bits(x).c_str(),
+                      std::string(name(mode)).c_str(), hex_bits(got).c_str(), hex_bits(want).c_str());
       }
     }
   return mismatches;

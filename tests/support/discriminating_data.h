@@ -39,7 +39,8 @@ inline std::vector<DiscriminatingCase> load_discriminating(const std::string& pa
     if (!(fields >> x >> want[0] >> want[1] >> want[2] >> want[3] >> exposes))
       throw std::runtime_error(path + ":" + std::to_string(number) + ": expected 6 fields");
     DiscriminatingCase c{std::stoull(x, nullptr, 16), {}, exposes};
-    for (std::size_t m = 0; m < 4; ++m) c.want_bits[m] = static_cast<std::uint32_t>(std::stoul(want[m], nullptr, 16));
+    for (std::size_t m = 0; m < 4; ++m)
+      c.want_bits[m] = static_cast<std::uint32_t>(std::stoul(want[m], nullptr, 16));
     cases.push_back(c);
   }
   if (cases.empty()) throw std::runtime_error(path + ": no cases");

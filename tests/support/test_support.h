@@ -14,9 +14,12 @@ namespace cosdf::test {
 
 // Sets the direction for the scope; a direction the processor refuses fails
 // the test rather than silently testing round to nearest.
+// guard names a variable, so it cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define COSDF_ROUNDING(guard, mode)                                                                          \
   ::cosdf::oracle::ScopedRounding guard(mode);                                                               \
   ASSERT_TRUE(guard.ok()) << "fesetround refused " << ::cosdf::oracle::name(mode)
+// NOLINTEND(bugprone-macro-parentheses)
 
 inline std::string mismatch(double x, oracle::Mode m, float got, float want) {
   return "x = " + hex_bits(x) + " mode " + std::string(oracle::name(m)) + ": got " + hex_bits(got) +

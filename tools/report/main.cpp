@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,7 +150,7 @@ nlohmann::json accuracy_json(const Accuracy& a) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   CLI::App app{"Checks __cosdf over its whole domain against an independent oracle and reports its accuracy"};
   SweepPlan plan;
   plan.threads = std::max(1u, std::thread::hardware_concurrency());
@@ -290,4 +291,13 @@ int main(int argc, char** argv) {
   for (const auto& f : failures) all += (all.empty() ? "" : "; ") + f;
   std::printf("FAIL: %s\n", all.c_str());
   return 1;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-report: %s\n", e.what());
+    return 1;
+  }
 }

@@ -128,7 +128,10 @@ void compare_mode(const double* xs, std::size_t n, Binary32Sweep& s, std::size_t
 // The emulation's products need a fused multiply-add for their exact errors;
 // where the processor has one, a clone of the hot loops uses it inline
 // instead of calling the library's fma.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__clang__)
+#define COSDF_WITH_FMA_CLONE __attribute__((target_clones("arch=x86-64-v3", "default")))
+#elif defined(__x86_64__) && defined(__GNUC__)
+// GCC inlines the emulation into the clone only when told to flatten it.
 #define COSDF_WITH_FMA_CLONE __attribute__((flatten, target_clones("arch=x86-64-v3", "default")))
 #else
 #define COSDF_WITH_FMA_CLONE
