@@ -65,7 +65,10 @@
 #endif
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "math_internal.h"
 
@@ -81,12 +84,43 @@ static_assert(std::bit_cast<std::uint64_t>(K4) == 0x3FA55553E1053A42);
 static_assert(std::bit_cast<std::uint64_t>(K6) == 0xBF56C087E80F1E27);
 static_assert(std::bit_cast<std::uint64_t>(K8) == 0x3EF99342E0EE5069);
 
+// The batch form evaluates the same steps on vectors of binary64 lanes (GCC
+// and Clang vector extensions), each lane rounded exactly as the scalar.
+// These helpers are always inlined into the path functions, so 256-bit
+// vectors never cross a call and GCC's note about their ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats2 __attribute__((vector_size(8)));
+typedef float Floats4 __attribute__((vector_size(16)));
+
+// Lane types by width.
+template <int N> struct Lanes;
+template <> struct Lanes<2> {
+  using Doubles = Doubles2;
+  using Floats = Floats2;
+};
+template <> struct Lanes<4> {
+  using Doubles = Doubles4;
+  using Floats = Floats4;
+};
+
+template <class V> [[gnu::always_inline]] inline V splat(double k) {
+  if constexpr (std::is_same_v<V, double>) {
+    return k;
+  } else {
+    V v{};
+    for (std::size_t i = 0; i < sizeof(V) / sizeof(double); ++i) v[i] = k;
+    return v;
+  }
+}
+
 // a * b rounded on its own, for a product that feeds a sum.  Clang lets
 // -ffp-contract=fast override the pragma above, so there the product also
 // passes through an empty asm statement, which no optimiser can fuse across;
 // it emits no instruction.
-inline double product(double a, double b) {
-  double p = a * b;
+template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& b) {
+  V p = a * b;
 #if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
   __asm__("" : "+x"(p));
 #elif defined(__clang__) && defined(__aarch64__)
@@ -97,15 +131,89 @@ inline double product(double a, double b) {
   return p;
 }
 
+// Steps 1 to 7: the binary64 sum, before the rounding to binary32.
+template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) {
+  const V x2 = x * x;
+  const V x4 = x2 * x2;
+  const V low = (splat<V>(1.0) + product(splat<V>(K2), x2)) + product(splat<V>(K4), x4);
+  const V tail = splat<V>(K6) + product(splat<V>(K8), x2);
+  const V x6 = x2 * x4;
+  const V high = product(x6, tail);
+  return low + high;
+}
+
+// Blocks of Unroll vectors of N lanes, so that independent chains keep the
+// multipliers busy; the remainder goes through the scalar routine, so that no
+// padding lane raises a flag.
+template <int N, int Unroll>
+[[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y, std::size_t n) {
+  constexpr std::size_t block = static_cast<std::size_t>(N) * Unroll;
+  std::size_t i = 0;
+  for (; i + block <= n; i += block) {
+    using Doubles = typename Lanes<N>::Doubles;
+    using Floats = typename Lanes<N>::Floats;
+    for (std::size_t j = i; j < i + block; j += N) {
+      Doubles v;
+      std::memcpy(&v, x + j, sizeof v); // any alignment
+      const Floats r = __builtin_convertvector(polynomial(v), Floats);
+      std::memcpy(y + j, &r, sizeof r);
+    }
+  }
+  for (; i < n; ++i) y[i] = __cosdf(x[i]);
+}
+
 } // namespace
 
-extern "C" float __cosdf(double x) noexcept {
-  const double x2 = x * x;
-  const double x4 = x2 * x2;
-  const double low = (1.0 + product(K2, x2)) + product(K4, x4);
-  const double tail = K6 + product(K8, x2);
-  const double x6 = x2 * x4;
-  const double high = product(x6, tail);
-  const double sum = low + high;
-  return static_cast<float>(sum);
+extern "C" float __cosdf(double x) noexcept { return static_cast<float>(polynomial(x)); }
+
+extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
 }
+
+#if defined(__x86_64__)
+
+extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept {
+  batch<2, 4>(x, y, n);
+}
+
+// AVX2 without FMA: the target adds the 256-bit registers, not fused
+// arithmetic.  Clang rejects 256-bit vectors in the shared helpers, which
+// are not AVX functions themselves, so its build of this path uses 128-bit
+// vectors with the AVX encoding (the same throughput on processors that
+// split 256-bit operations, as AMD Zen 1 does).
+extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, float* y,
+                                                           std::size_t n) noexcept {
+#if defined(__clang__)
+  batch<2, 8>(x, y, n);
+#else
+  batch<4, 4>(x, y, n);
+#endif
+}
+
+// The widest unit the processor has, chosen once when the program is loaded
+// (an indirect function: no state of ours).
+using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
+extern "C" COSDF_HIDDEN BatchPath __cosdf_batch_resolver() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? __cosdf_batch_avx2 : __cosdf_batch_sse2;
+}
+extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept
+    __attribute__((ifunc("__cosdf_batch_resolver")));
+
+#elif defined(__aarch64__)
+
+extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept {
+  batch<2, 4>(x, y, n);
+}
+
+extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
+  __cosdf_batch_neon(x, y, n);
+}
+
+#else
+
+extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
+  __cosdf_batch_scalar(x, y, n);
+}
+
+#endif

@@ -12,6 +12,8 @@
 #define COSDF_HIDDEN
 #endif
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 #define COSDF_NOEXCEPT noexcept
 extern "C" {
@@ -25,6 +27,22 @@ extern "C" {
  * domain that same polynomial value is returned unchecked.  Reentrant; raises
  * only the status flags its arithmetic raises. */
 COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
+
+/* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any
+ * n and any alignment; x and y must not overlap.  Uses the widest vector
+ * unit the processor has (chosen once, when the program is loaded), raises
+ * exactly the flags the scalar calls would, allocates nothing. */
+COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+
+/* The batch's paths, for tests and benchmarks that force one.  Each exists
+ * only on its architecture; the caller checks that the processor has it. */
+COSDF_HIDDEN void __cosdf_batch_scalar(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#if defined(__x86_64__)
+COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#elif defined(__aarch64__)
+COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#endif
 
 #ifdef __cplusplus
 }
