@@ -1,5 +1,6 @@
-// Reentrancy: threads calling at the same time, each in its own rounding
-// direction (the environment is per thread), all get the oracle's bits.
+// Reentrancy: threads calling the scalar and the batch form at the same time,
+// each in its own rounding direction (the environment is per thread), all get
+// the oracle's bits.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,9 +38,14 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
       cosdf::oracle::ScopedRounding rounding(cosdf::oracle::all_modes[m]);
       if (!rounding.ok()) ++refused;
       start.arrive_and_wait();
-      for (int r = 0; r < rounds; ++r)
+      std::vector<float> ys(xs.size());
+      for (int r = 0; r < rounds; ++r) {
         for (std::size_t i = 0; i < xs.size(); ++i)
           if (!same_result(__cosdf(xs[i]), want[m][i])) ++mismatches;
+        __cosdf_batch(xs.data(), ys.data(), xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+          if (!same_result(ys[i], want[m][i])) ++mismatches;
+      }
     });
   for (auto& t : pool) t.join();
   EXPECT_EQ(refused.load(), 0);

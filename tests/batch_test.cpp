@@ -1,0 +1,142 @@
+// The batch form against the scalar routine's contract: every path this
+// processor runs gives the oracle's bits in every direction, for any length
+// and alignment, writes nothing past n, and raises exactly the flags the
+// scalar calls on the same elements raise.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "discriminating_data.h"
+#include "math_internal.h"
+#include "mpfr_oracle.h"
+#include "sample.h"
+#include "test_support.h"
+
+namespace {
+
+using cosdf::oracle::Mode;
+using namespace cosdf::test;
+
+using Batch = void (*)(const double*, float*, std::size_t) noexcept;
+
+struct Path {
+  const char* name;
+  Batch batch;
+  bool available;
+};
+
+void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
+
+std::vector<Path> paths() {
+  std::vector<Path> all{{"dispatch", __cosdf_batch, true}, {"scalar", __cosdf_batch_scalar, true}};
+#if defined(__x86_64__)
+  all.push_back({"sse2", __cosdf_batch_sse2, true});
+  all.push_back({"avx2", __cosdf_batch_avx2, __builtin_cpu_supports("avx2") != 0});
+#elif defined(__aarch64__)
+  all.push_back({"neon", __cosdf_batch_neon, true});
+#endif
+  return all;
+}
+
+class BatchPath : public testing::TestWithParam<Path> {
+protected:
+  void SetUp() override {
+    if (!GetParam().available) GTEST_SKIP() << GetParam().name << " is not available on this processor";
+  }
+};
+
+TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
+  std::vector<double> xs = sample_arguments(20000, test_seed() + 3);
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) {
+    xs.push_back(as_double(c.x_bits));
+    xs.push_back(-as_double(c.x_bits));
+  }
+  std::vector<float> ys(xs.size());
+  for (const Mode m : cosdf::oracle::all_modes) {
+    {
+      COSDF_ROUNDING(rounding, m);
+      GetParam().batch(xs.data(), ys.data(), xs.size());
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const float want = cosdf::oracle::mpfr_cosdf(xs[i], m);
+      if (!same_result(ys[i], want) && ++failures <= 10) ADD_FAILURE() << mismatch(xs[i], m, ys[i], want);
+    }
+    EXPECT_EQ(failures, 0) << name(m);
+  }
+}
+
+TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
+  // Lengths across every block and tail size, both arrays at every offset
+  // within a 32-byte line; the scalar routine gives the expected bits.
+  constexpr float guard = 12345.0f;
+  std::vector<double> source = sample_arguments(40, test_seed() + 4);
+  for (std::size_t n = 0; n <= 70; ++n)
+    for (std::size_t in = 0; in < 4; ++in)
+      for (std::size_t out = 0; out < 8; ++out) {
+        std::vector<double> xs(in + n);
+        for (std::size_t i = 0; i < n; ++i) xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * i);
+        std::vector<float> ys(out + n + 1, guard);
+        GetParam().batch(xs.data() + in, ys.data() + out, n);
+        for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i]))) << "n " << n << " element " << i;
+        ASSERT_EQ(bits(ys[out + n]), bits(guard)) << "wrote past n = " << n;
+      }
+}
+
+constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
+
+int scalar_flags(const std::vector<double>& xs) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (double x : xs) {
+    volatile float r = __cosdf(x);
+    (void)r;
+  }
+  return std::fetestexcept(ieee_flags);
+}
+
+TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
+  // Zeros raise nothing, so one special element in a run of zeros shows
+  // whether a lane, a block or the tail raises a flag it should not, or
+  // loses one it should raise.  Every position of every length up to 40.
+  const double specials[] = {0.0,
+                             0.1,
+                             1e6,
+                             0x1p-600,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::signaling_NaN(),
+                             0x1p512};
+  for (double special : specials)
+    for (std::size_t n = 1; n <= 40; ++n)
+      for (std::size_t at = 0; at < n; ++at) {
+        std::vector<double> xs(n, 0.0);
+        xs[at] = special;
+        std::vector<float> ys(n);
+        const int want = scalar_flags(xs);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        GetParam().batch(xs.data(), ys.data(), n);
+        const int got = std::fetestexcept(ieee_flags);
+        ASSERT_EQ(got, want) << "special " << hex_bits(special) << " at " << at << " of " << n;
+      }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST_P(BatchPath, EmptyBatchTouchesNothing) {
+  float y = 7.0f;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  GetParam().batch(nullptr, &y, 0);
+  EXPECT_EQ(std::fetestexcept(ieee_flags), 0);
+  EXPECT_EQ(y, 7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchPath, testing::ValuesIn(paths()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
