@@ -1,5 +1,5 @@
 # Entry points of the quick start.  Everything goes through the CMake presets.
-.PHONY: deps build check report
+.PHONY: deps build check report bench
 
 deps:
 	bash cmake/install-deps.sh
@@ -18,3 +18,9 @@ check: build
 
 report: build
 	./build/release/tools/cosdf-report
+
+# Benchmarks beside the peers; the table of ratios goes to bench/results.md.
+bench: build
+	./build/release/bench/cosdf-bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+	  --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
+	  --results=bench/results.md

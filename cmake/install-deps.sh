@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ clang   # toolchain; clang for the hostile-build tests
   libgtest-dev                             # unit tests
+  libbenchmark-dev libsleef-dev            # benchmarks and a peer (glibc's libmvec is in libc6-dev)
   libmpfr-dev libgmp-dev                   # the reference oracle
   libcli11-dev nlohmann-json3-dev          # command-line tools and the report's summary
   gnuplot-nox                              # the report's plots

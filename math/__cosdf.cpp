@@ -142,22 +142,20 @@ template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) {
   return low + high;
 }
 
-// Blocks of Unroll vectors of N lanes, so that independent chains keep the
+// Vectors of N lanes, unrolled so that independent chains keep the
 // multipliers busy; the remainder goes through the scalar routine, so that no
 // padding lane raises a flag.
-template <int N, int Unroll>
+template <int N>
 [[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y, std::size_t n) {
-  constexpr std::size_t block = static_cast<std::size_t>(N) * Unroll;
+  using Doubles = typename Lanes<N>::Doubles;
+  using Floats = typename Lanes<N>::Floats;
   std::size_t i = 0;
-  for (; i + block <= n; i += block) {
-    using Doubles = typename Lanes<N>::Doubles;
-    using Floats = typename Lanes<N>::Floats;
-    for (std::size_t j = i; j < i + block; j += N) {
-      Doubles v;
-      std::memcpy(&v, x + j, sizeof v); // any alignment
-      const Floats r = __builtin_convertvector(polynomial(v), Floats);
-      std::memcpy(y + j, &r, sizeof r);
-    }
+#pragma GCC unroll 4
+  for (; i + N <= n; i += N) {
+    Doubles v;
+    std::memcpy(&v, x + i, sizeof v); // any alignment
+    const Floats r = __builtin_convertvector(polynomial(v), Floats);
+    std::memcpy(y + i, &r, sizeof r);
   }
   for (; i < n; ++i) y[i] = __cosdf(x[i]);
 }
@@ -173,7 +171,7 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
 #if defined(__x86_64__)
 
 extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept {
-  batch<2, 4>(x, y, n);
+  batch<2>(x, y, n);
 }
 
 // AVX2 without FMA: the target adds the 256-bit registers, not fused
@@ -184,9 +182,9 @@ extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noe
 extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, float* y,
                                                            std::size_t n) noexcept {
 #if defined(__clang__)
-  batch<2, 8>(x, y, n);
+  batch<2>(x, y, n);
 #else
-  batch<4, 4>(x, y, n);
+  batch<4>(x, y, n);
 #endif
 }
 
@@ -203,7 +201,7 @@ extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept
 #elif defined(__aarch64__)
 
 extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept {
-  batch<2, 4>(x, y, n);
+  batch<2>(x, y, n);
 }
 
 extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
