@@ -170,9 +170,7 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
 
 #if defined(__x86_64__)
 
-extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept {
-  batch<2>(x, y, n);
-}
+extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
 // AVX2 without FMA: the target adds the 256-bit registers, not fused
 // arithmetic.  Clang rejects 256-bit vectors in the shared helpers, which
@@ -200,9 +198,7 @@ extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept
 
 #elif defined(__aarch64__)
 
-extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept {
-  batch<2>(x, y, n);
-}
+extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
 extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
   __cosdf_batch_neon(x, y, n);

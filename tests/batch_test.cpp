@@ -81,7 +81,8 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
     for (std::size_t in = 0; in < 4; ++in)
       for (std::size_t out = 0; out < 8; ++out) {
         std::vector<double> xs(in + n);
-        for (std::size_t i = 0; i < n; ++i) xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * i);
+        for (std::size_t i = 0; i < n; ++i)
+          xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
         std::vector<float> ys(out + n + 1, guard);
         GetParam().batch(xs.data() + in, ys.data() + out, n);
         for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
