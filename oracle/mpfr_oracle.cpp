@@ -3,19 +3,10 @@
 #include <mpfr.h>
 
 #include "coefficients.h"
+#include "mpfr_rounding.h"
 
 namespace cosdf::oracle {
 namespace {
-
-mpfr_rnd_t mpfr_direction(Mode m) {
-  switch (m) {
-  case Mode::nearest: return MPFR_RNDN;
-  case Mode::upward: return MPFR_RNDU;
-  case Mode::downward: return MPFR_RNDD;
-  case Mode::towardzero: return MPFR_RNDZ;
-  }
-  return MPFR_RNDN;
-}
 
 // MPFR's exponents count a significand in [1/2, 1): binary64 spans
 // [2^-1074, 2^1024), binary32 [2^-149, 2^128).

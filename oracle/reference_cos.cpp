@@ -5,6 +5,7 @@
 #include <mpfr.h>
 
 #include "coefficients.h"
+#include "mpfr_rounding.h"
 
 namespace cosdf::oracle {
 namespace {
@@ -26,16 +27,6 @@ private:
   mpfr_t v_;
 };
 
-mpfr_rnd_t direction(Mode m) {
-  switch (m) {
-  case Mode::nearest: return MPFR_RNDN;
-  case Mode::upward: return MPFR_RNDU;
-  case Mode::downward: return MPFR_RNDD;
-  case Mode::towardzero: return MPFR_RNDZ;
-  }
-  return MPFR_RNDN;
-}
-
 } // namespace
 
 float correctly_rounded_cos(double x, Mode m) {
@@ -45,7 +36,7 @@ float correctly_rounded_cos(double x, Mode m) {
   Real vx(x);
   mpfr_t c;
   mpfr_init2(c, 24);
-  mpfr_cos(c, vx.get(), direction(m));
+  mpfr_cos(c, vx.get(), mpfr_direction(m));
   const float f = mpfr_get_flt(c, MPFR_RNDN);
   mpfr_clear(c);
   return f;

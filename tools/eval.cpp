@@ -20,6 +20,7 @@
 #include "math_internal.h"
 #include "reference_cos.h"
 #include "rounding.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ static int run(int argc, char** argv) {
   app.add_option("ARG", args, "decimal, C hex float (0x1.8p-1) or 16-digit 0x bit pattern")->required();
   app.add_option("--mode", mode_name, "rounding direction: nearest, upward, downward or towardzero")
       ->capture_default_str();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  }
+  if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
   const auto mode = cosdf::oracle::parse_mode(mode_name);
   if (!mode) {
     std::fprintf(stderr, "cosdf-eval: unknown --mode '%s' (nearest, upward, downward, towardzero)\n",
@@ -108,11 +102,4 @@ static int run(int argc, char** argv) {
   return 0;
 }
 
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cosdf-eval: %s\n", e.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-eval", run, argc, argv); }

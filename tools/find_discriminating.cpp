@@ -35,6 +35,7 @@
 #include "domain.h"
 #include "mpfr_oracle.h"
 #include "rounding.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ static int run(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_option("--seed", seed, "seed of the boundary choice")->capture_default_str();
   app.add_option("--threads", threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
   const auto wrong = wrong_evaluations();
   constexpr int slices = 16; // fixed, so that the output does not depend on --threads
@@ -330,10 +331,5 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cosdf-find-discriminating: %s\n", e.what());
-    return 1;
-  }
+  return cosdf::tools::run_tool("cosdf-find-discriminating", run, argc, argv);
 }

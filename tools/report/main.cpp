@@ -28,6 +28,7 @@
 #include "polynomial.h"
 #include "rounding.h"
 #include "sweep.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -163,14 +164,7 @@ static int run(int argc, char** argv) {
   app.add_option("--samples", plan.samples, "binary64 samples (default 10^8)")
       ->check(CLI::Range(1ull, 10'000'000'000ull));
   app.add_option("--seed", plan.seed, "seed of the binary64 sample")->capture_default_str();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  }
+  if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
   if (quick) {
     plan.stride = 1021;
     if (app.count("--samples") == 0) plan.samples = 1'000'000;
@@ -293,11 +287,4 @@ static int run(int argc, char** argv) {
   return 1;
 }
 
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cosdf-report: %s\n", e.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-report", run, argc, argv); }
