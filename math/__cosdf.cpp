@@ -33,9 +33,12 @@
 // changes the binary64 sum for about 8 % of arguments, and with it the
 // binary32 result wherever the two sums straddle a binary32 rounding
 // boundary; a regrouping or a wider intermediate does the same.  Hence the
-// guards below, and the contraction pragmas: compilers fuse by default on
-// targets with FMA.  x enters only through step 1, so x and -x give the same
-// bits.
+// guards below: compilers fuse by default on targets with FMA.  x enters only
+// through step 1, so x and -x give the same bits.
+//
+// __cosdf_batch runs the same template evaluation on vectors of binary64
+// lanes, whole vectors only, so each element gets the scalar routine's bits
+// and flags.
 //
 // The coefficients are a minimax fit to cos on |x| <= pi/4.  Their bit
 // patterns are the definition; the static_asserts tie each hexadecimal
@@ -55,9 +58,10 @@
 #error "excess precision (FLT_EVAL_METHOD != 0) breaks __cosdf: on i386 build with -msse2 -mfpmath=sse"
 #endif
 
-// Contraction into fused multiply-adds is switched off for this file whatever
-// the command line says: GCC fuses by default in every dialect on FMA
-// targets, Clang within an expression.
+// Contraction into fused multiply-adds is switched off for this file: GCC
+// fuses by default in every dialect on FMA targets, Clang within an
+// expression.  GCC's pragma holds even against -ffp-contract=fast; Clang's
+// does not, hence product() below.
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #elif defined(__GNUC__)
