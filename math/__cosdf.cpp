@@ -193,7 +193,10 @@ extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, floa
 // The widest unit the processor has, chosen once when the program is loaded
 // (an indirect function: no state of ours).
 using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
-extern "C" COSDF_HIDDEN BatchPath __cosdf_batch_resolver() noexcept {
+// The resolver runs while the program is being relocated, before any
+// sanitizer runtime is ready, so it must not be instrumented.
+extern "C" COSDF_HIDDEN __attribute__((no_sanitize("address", "undefined"))) BatchPath
+__cosdf_batch_resolver() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? __cosdf_batch_avx2 : __cosdf_batch_sse2;
 }
