@@ -3,7 +3,6 @@
 // to tell the fixed evaluation from plausible wrong ones.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "bits.h"
@@ -17,14 +16,6 @@ namespace {
 
 using cosdf::oracle::Mode;
 using namespace cosdf::test;
-
-} // namespace
-
-namespace cosdf::oracle {
-void PrintTo(Mode m, std::ostream* os) { *os << name(m); }
-} // namespace cosdf::oracle
-
-namespace {
 
 class EveryMode : public testing::TestWithParam<Mode> {};
 

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "bits.h"
 #include "rounding.h"
+
+namespace cosdf::oracle {
+
+// Test names and failure messages show the direction by name.
+inline void PrintTo(Mode m, std::ostream* os) { *os << name(m); }
+
+} // namespace cosdf::oracle
 
 namespace cosdf::test {
 
