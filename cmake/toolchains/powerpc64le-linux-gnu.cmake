@@ -1,12 +1,4 @@
-# Cross build for powerpc64le Linux with Debian's g++-powerpc64le-linux-gnu; programs are
-# linked statically and run under qemu-user (qemu-ppc64le).
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR powerpc64le)
-set(CMAKE_C_COMPILER powerpc64le-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER powerpc64le-linux-gnu-g++)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_FIND_ROOT_PATH /usr/powerpc64le-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc64le)
+# Cross build for powerpc64le Linux with Debian's g++-powerpc64le-linux-gnu, run under qemu-ppc64le.
+set(COSDF_CROSS_ARCH powerpc64le)
+set(COSDF_CROSS_QEMU qemu-ppc64le)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
