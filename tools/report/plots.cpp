@@ -1,5 +1,4 @@
 #include "plots.h"
-#include "domain.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "domain.h"
 
 namespace cosdf::report {
 namespace {

@@ -1,18 +1,17 @@
 #include "sweep.h"
-#include "domain.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
-#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 
+#include "domain.h"
 #include "emulated_cosdf.h"
 #include "math_internal.h"
 #include "progress.h"
@@ -57,12 +56,12 @@ void keep_example(std::vector<Mismatch>& examples, Mismatch mismatch) {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-// Runs fn(task, state) for every task on all threads, one state per thread,
-// and returns the states.
 std::uint64_t binary32_count(const SweepPlan& plan) {
   return plan.last_bits < plan.first_bits ? 0 : (plan.last_bits - plan.first_bits) / plan.stride + 1;
 }
 
+// Runs fn(task, state) for every task on all threads, one state per thread,
+// and returns the states.
 template <class State, class Fn> std::vector<State> parallel(std::uint64_t tasks, unsigned threads, Fn fn) {
   std::vector<State> states(threads);
   std::atomic<std::uint64_t> next{0};
