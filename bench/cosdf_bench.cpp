@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "domain.h"
@@ -85,11 +86,20 @@ void BM_chain_latency(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
 }
 
-void BM_cosdf_throughput(benchmark::State& state) {
-  const double* a = args().d.data();
+// Throughput of a scalar routine called in a loop: ours on the binary64
+// arguments, a peer on the binary32 ones.
+template <class T> const T* arguments() {
+  if constexpr (std::is_same_v<T, double>)
+    return args().d.data();
+  else
+    return args().f.data();
+}
+
+template <class T, float (*Cos)(T)> void BM_scalar_loop(benchmark::State& state) {
+  const T* a = arguments<T>();
   float* y = args().out.data();
   for (auto _ : state) {
-    for (std::size_t i = 0; i < loop; ++i) y[i] = __cosdf(a[i]);
+    for (std::size_t i = 0; i < loop; ++i) y[i] = Cos(a[i]);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
@@ -102,16 +112,6 @@ void BM_cosdf_batch(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-}
-
-void BM_glibc_cosf(benchmark::State& state) {
-  const float* a = args().f.data();
-  float* y = args().out.data();
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < loop; ++i) y[i] = cosf(a[i]);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
 }
 
 __m256 libmvec_cosf(__m256 v) { return _ZGVdN8v_cosf(v); }
@@ -162,9 +162,9 @@ void BM_arithmetic_bound(benchmark::State& state) {
 
 BENCHMARK(BM_cosdf_latency);
 BENCHMARK(BM_chain_latency);
-BENCHMARK(BM_cosdf_throughput);
+BENCHMARK(BM_scalar_loop<double, __cosdf>)->Name("BM_cosdf_throughput");
 BENCHMARK(BM_cosdf_batch)->Arg(16)->Arg(1024)->Arg(65536)->Arg(4'000'000);
-BENCHMARK(BM_glibc_cosf);
+BENCHMARK(BM_scalar_loop<float, cosf>)->Name("BM_glibc_cosf");
 BENCHMARK(BM_vector_cosf<libmvec_cosf>)->Name("BM_libmvec_cosf_avx2");
 BENCHMARK(BM_vector_cosf<sleef_cosf_u10>)->Name("BM_sleef_cosf_u10_avx2");
 BENCHMARK(BM_vector_cosf<sleef_cosf_u35>)->Name("BM_sleef_cosf_u35_avx2");
