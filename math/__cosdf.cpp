@@ -71,7 +71,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "math_internal.h"
@@ -109,7 +108,7 @@ template <> struct Lanes<4> {
   using Floats = Floats4;
 };
 
-template <class V> [[gnu::always_inline]] inline V splat(double k) {
+template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
   if constexpr (std::is_same_v<V, double>) {
     return k;
   } else {
@@ -123,7 +122,7 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) {
 // -ffp-contract=fast override the pragma above, so there the product also
 // passes through an empty asm statement, which no optimiser can fuse across;
 // it emits no instruction.
-template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& b) {
+template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& b) noexcept {
   V p = a * b;
 #if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
   __asm__("" : "+x"(p));
@@ -136,7 +135,7 @@ template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& 
 }
 
 // Steps 1 to 7: the binary64 sum, before the rounding to binary32.
-template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) {
+template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) noexcept {
   const V x2 = x * x;
   const V x4 = x2 * x2;
   const V low = (splat<V>(1.0) + product(splat<V>(K2), x2)) + product(splat<V>(K4), x4);
@@ -150,16 +149,17 @@ template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) {
 // multipliers busy; the remainder goes through the scalar routine, so that no
 // padding lane raises a flag.
 template <int N>
-[[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y, std::size_t n) {
+[[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y,
+                                         std::size_t n) noexcept {
   using Doubles = typename Lanes<N>::Doubles;
   using Floats = typename Lanes<N>::Floats;
   std::size_t i = 0;
 #pragma GCC unroll 4
   for (; i + N <= n; i += N) {
     Doubles v;
-    std::memcpy(&v, x + i, sizeof v); // any alignment
+    __builtin_memcpy(&v, x + i, sizeof v); // any alignment
     const Floats r = __builtin_convertvector(polynomial(v), Floats);
-    std::memcpy(y + i, &r, sizeof r);
+    __builtin_memcpy(y + i, &r, sizeof r);
   }
   for (; i < n; ++i) y[i] = __cosdf(x[i]);
 }
@@ -173,6 +173,35 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
 }
 
 #if defined(__x86_64__)
+
+// Whether the processor has AVX2 and the system saves the 256-bit registers
+// (XCR0 bits 1 and 2).  Asked of the processor directly: the runtime's
+// __builtin_cpu_supports data are filled in by a constructor (too late for
+// another library's constructor) and live in libgcc or compiler-rt, and the
+// <cpuid.h> helpers are not noexcept, which costs a C++ runtime reference.
+namespace {
+
+struct Cpuid {
+  unsigned a, b, c, d;
+};
+
+Cpuid cpuid(unsigned leaf) noexcept {
+  Cpuid r{};
+  __asm__("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(0u));
+  return r;
+}
+
+int has_avx2() noexcept {
+  constexpr unsigned osxsave = 1u << 27, avx = 1u << 28, avx2 = 1u << 5;
+  if (cpuid(0).a < 7) return 0;
+  const unsigned features = cpuid(1).c;
+  if ((features & osxsave) == 0 || (features & avx) == 0) return 0;
+  unsigned xcr0 = 0, xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0u));
+  return (xcr0 & 6u) == 6u && (cpuid(7).b & avx2) != 0;
+}
+
+} // namespace
 
 extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
@@ -190,31 +219,55 @@ extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, floa
 #endif
 }
 
-// The widest unit the processor has, chosen once when the program is loaded
-// (an indirect function: no state of ours).
-using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
-// The resolver runs while the program is being relocated, before any
-// sanitizer runtime is ready, so it must not be instrumented.
-extern "C" COSDF_HIDDEN __attribute__((no_sanitize("address", "undefined"))) BatchPath
-__cosdf_batch_resolver() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? __cosdf_batch_avx2 : __cosdf_batch_sse2;
-}
-extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept
-    __attribute__((ifunc("__cosdf_batch_resolver")));
-
 #elif defined(__aarch64__)
 
 extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
-extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
-  __cosdf_batch_neon(x, y, n);
-}
-
-#else
-
-extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
-  __cosdf_batch_scalar(x, y, n);
-}
-
 #endif
+
+extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
+  std::size_t n = 0;
+  paths[n++] = {"scalar", __cosdf_batch_scalar, 1};
+#if defined(__x86_64__)
+  paths[n++] = {"sse2", __cosdf_batch_sse2, 1};
+  paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2()};
+#elif defined(__aarch64__)
+  paths[n++] = {"neon", __cosdf_batch_neon, 1};
+#endif
+  return n;
+}
+
+// Dispatch.  The widest path the processor runs is chosen on the first call
+// and kept in one pointer-sized word, read with a relaxed atomic load on
+// every call: one load and one indirect call per batch, nothing per element,
+// no allocation, no lock.  Relaxed order suffices because the pointer is the
+// only datum passed between threads and every value it can hold is a
+// correct path: threads that race on the first call each compute the same
+// choice and store it, and any thread that reads the old value resolves
+// again.  Indirect functions (ifunc) would avoid the word but exist only
+// with glibc's loader (not on musl, PE/COFF, Mach-O or WebAssembly) and
+// break ThinLTO; a static constructor would run in an order nobody controls.
+// The GCC/Clang __atomic builtins keep this free of any runtime library.
+namespace {
+
+using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
+
+void resolve_and_run(const double* x, float* y, std::size_t n) noexcept;
+
+BatchPath chosen_path = resolve_and_run;
+
+void resolve_and_run(const double* x, float* y, std::size_t n) noexcept {
+  __cosdf_batch_path paths[COSDF_MAX_BATCH_PATHS];
+  const std::size_t count = __cosdf_batch_paths(paths);
+  BatchPath widest = paths[0].run;
+  for (std::size_t i = 1; i < count; ++i)
+    if (paths[i].available) widest = paths[i].run;
+  __atomic_store_n(&chosen_path, widest, __ATOMIC_RELAXED);
+  widest(x, y, n);
+}
+
+} // namespace
+
+extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
+  __atomic_load_n(&chosen_path, __ATOMIC_RELAXED)(x, y, n);
+}

@@ -30,12 +30,13 @@ COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
 
 /* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any
  * n and any alignment; x and y must not overlap.  Uses the widest vector
- * unit the processor has (chosen once, when the program is loaded), raises
- * exactly the flags the scalar calls would, allocates nothing. */
+ * unit the processor has (chosen on the first call and kept in one word),
+ * raises exactly the flags the scalar calls would, allocates nothing, and
+ * may be called from any thread. */
 COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 
-/* The batch's paths, for tests and benchmarks that force one.  Each exists
- * only on its architecture; the caller checks that the processor has it. */
+/* The batch's paths, for tests, benchmarks and conformance checks that force
+ * one.  Each exists only on its architecture. */
 COSDF_HIDDEN void __cosdf_batch_scalar(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #if defined(__x86_64__)
 COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
@@ -43,6 +44,21 @@ COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y, size_t n) COSDF_
 #elif defined(__aarch64__)
 COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #endif
+
+/* One batch path of this build: its name, its function, and whether this
+ * processor can run it. */
+struct __cosdf_batch_path {
+  const char* name;
+  void (*run)(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+  int available;
+};
+
+#define COSDF_MAX_BATCH_PATHS 3
+
+/* Fills paths with every batch path this build has, the scalar loop first and
+ * then narrowest to widest, and returns their number (at most
+ * COSDF_MAX_BATCH_PATHS).  __cosdf_batch runs the last available one. */
+COSDF_HIDDEN size_t __cosdf_batch_paths(struct __cosdf_batch_path* paths) COSDF_NOEXCEPT;
 
 #ifdef __cplusplus
 }

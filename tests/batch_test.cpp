@@ -23,24 +23,15 @@ namespace {
 using cosdf::oracle::Mode;
 using namespace cosdf::test;
 
-using Batch = void (*)(const double*, float*, std::size_t) noexcept;
-
-struct Path {
-  const char* name;
-  Batch batch;
-  bool available;
-};
+using Path = __cosdf_batch_path;
 
 void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
 
+// The dispatcher and every path the build has.
 std::vector<Path> paths() {
-  std::vector<Path> all{{"dispatch", __cosdf_batch, true}, {"scalar", __cosdf_batch_scalar, true}};
-#if defined(__x86_64__)
-  all.push_back({"sse2", __cosdf_batch_sse2, true});
-  all.push_back({"avx2", __cosdf_batch_avx2, __builtin_cpu_supports("avx2") != 0});
-#elif defined(__aarch64__)
-  all.push_back({"neon", __cosdf_batch_neon, true});
-#endif
+  std::vector<Path> all(1 + COSDF_MAX_BATCH_PATHS);
+  all[0] = {"dispatch", __cosdf_batch, 1};
+  all.resize(1 + __cosdf_batch_paths(all.data() + 1));
   return all;
 }
 
@@ -61,7 +52,7 @@ TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
   for (const Mode m : cosdf::oracle::all_modes) {
     {
       COSDF_ROUNDING(rounding, m);
-      GetParam().batch(xs.data(), ys.data(), xs.size());
+      GetParam().run(xs.data(), ys.data(), xs.size());
     }
     int failures = 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
@@ -84,7 +75,7 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
         for (std::size_t i = 0; i < n; ++i)
           xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
         std::vector<float> ys(out + n + 1, guard);
-        GetParam().batch(xs.data() + in, ys.data() + out, n);
+        GetParam().run(xs.data() + in, ys.data() + out, n);
         for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
         for (std::size_t i = 0; i < n; ++i)
           ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i]))) << "n " << n << " element " << i;
@@ -122,7 +113,7 @@ TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
         std::vector<float> ys(n);
         const int want = scalar_flags(xs);
         std::feclearexcept(FE_ALL_EXCEPT);
-        GetParam().batch(xs.data(), ys.data(), n);
+        GetParam().run(xs.data(), ys.data(), n);
         const int got = std::fetestexcept(ieee_flags);
         ASSERT_EQ(got, want) << "special " << hex_bits(special) << " at " << at << " of " << n;
       }
@@ -132,7 +123,7 @@ TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
 TEST_P(BatchPath, EmptyBatchTouchesNothing) {
   float y = 7.0f;
   std::feclearexcept(FE_ALL_EXCEPT);
-  GetParam().batch(nullptr, &y, 0);
+  GetParam().run(nullptr, &y, 0);
   EXPECT_EQ(std::fetestexcept(ieee_flags), 0);
   EXPECT_EQ(y, 7.0f);
 }

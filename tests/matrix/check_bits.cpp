@@ -25,22 +25,12 @@ namespace {
 
 using namespace cosdf::test;
 
-using Batch = void (*)(const double*, float*, std::size_t) noexcept;
-
-struct Path {
-  const char* name;
-  Batch batch;
-};
-
-// The batch paths this processor can run, the dispatcher first.
-std::vector<Path> batch_paths() {
-  std::vector<Path> paths{{"batch", __cosdf_batch}, {"batch scalar", __cosdf_batch_scalar}};
-#if defined(__x86_64__)
-  paths.push_back({"batch sse2", __cosdf_batch_sse2});
-  if (__builtin_cpu_supports("avx2")) paths.push_back({"batch avx2", __cosdf_batch_avx2});
-#elif defined(__aarch64__)
-  paths.push_back({"batch neon", __cosdf_batch_neon});
-#endif
+// The dispatcher and every path this processor runs.
+std::vector<__cosdf_batch_path> batch_paths() {
+  std::vector<__cosdf_batch_path> all(COSDF_MAX_BATCH_PATHS), paths{{"dispatch", __cosdf_batch, 1}};
+  all.resize(__cosdf_batch_paths(all.data()));
+  for (const auto& p : all)
+    if (p.available) paths.push_back(p);
   return paths;
 }
 
@@ -71,12 +61,12 @@ long check_discriminating(const std::vector<DiscriminatingCase>& cases, long& ch
     // Every path, with the output both aligned and not.
     for (const auto& path : batch_paths())
       for (std::size_t offset : {0, 1}) {
-        path.batch(xs.data(), ys.data() + offset, xs.size());
+        path.run(xs.data(), ys.data() + offset, xs.size());
         for (std::size_t i = 0; i < xs.size(); ++i) {
           const float want = as_float(cases[i / 2].want(mode));
           ++checked;
           if (!same_result(ys[i + offset], want))
-            mismatches = report(mismatches, xs[i], direction + " " + path.name, ys[i + offset], want);
+            mismatches = report(mismatches, xs[i], direction + " batch " + path.name, ys[i + offset], want);
         }
       }
   }
