@@ -52,18 +52,48 @@
 #error "__cosdf needs IEEE arithmetic: build this file without -ffast-math (or -Ofast)"
 #endif
 
-#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-// Excess precision (x87 math on i386) holds intermediates in long double and
-// rounds the result twice.
-#error "excess precision (FLT_EVAL_METHOD != 0) breaks __cosdf: on i386 build with -msse2 -mfpmath=sse"
+#if defined(__m68k__)
+// The 68881 and 68882, and the FPUs of the 68040 and 68060 whatever -mcpu
+// says, hold every intermediate with the 68881's wider exponent range, so
+// steps that overflow or underflow in binary64 do not there.
+#error "m68k: the 68881-family FPU keeps a wider exponent range, so __cosdf cannot give binary64 results"
+#elif (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
+// x87 arithmetic holds intermediates in long double and rounds twice.
+#error "x87 arithmetic keeps excess precision, which breaks __cosdf: build it with -msse2 -mfpmath=sse"
+#elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+// Any other excess precision rounds the steps wider than binary64.
+#error "excess precision (FLT_EVAL_METHOD != 0) breaks __cosdf: build it for binary64 arithmetic"
 #endif
 
 // Contraction into fused multiply-adds is switched off for this file: GCC
 // fuses by default in every dialect on FMA targets, Clang within an
 // expression.  GCC's pragma holds even against -ffp-contract=fast; Clang's
-// does not, hence product() below.
+// does not (its backend then fuses whatever it sees), hence product() below,
+// whose empty asm statement takes the product in a register of its own
+// floating-point class.  It must be such a register: a constraint that
+// allows memory ("g", "X", "m") makes Clang pass the value through the
+// stack, where "g" gives wrong bits on big-endian powerpc64 (the double is
+// reloaded as one 32-bit word), and "r" cannot hold a double on MIPS.  Where
+// binary64 arithmetic is a library (soft-float) there is no fused
+// instruction and nothing to guard.  Each class below is checked by a Clang
+// cell of the build matrix; Clang on any other target is refused rather
+// than left unguarded.
 #if defined(__clang__)
 #pragma clang fp contract(off)
+#if defined(__x86_64__) || defined(__i386__)
+#define COSDF_FP_REGISTER "x"
+#elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 8))
+#define COSDF_FP_REGISTER "w"
+#elif (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__) ||                               \
+    (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64)
+#define COSDF_FP_REGISTER "f"
+#elif defined(__sparc__)
+#define COSDF_FP_REGISTER "e"
+#elif defined(__wasm__)
+#define COSDF_FP_REGISTER "r"
+#elif !((defined(__arm__) && !defined(__ARM_FP)) || (defined(__mips__) && defined(__mips_soft_float)))
+#error "no contraction barrier for __cosdf under Clang here: add the FP register to COSDF_FP_REGISTER"
+#endif
 #elif defined(__GNUC__)
 #pragma GCC optimize("fp-contract=off")
 #endif
@@ -118,18 +148,13 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
   }
 }
 
-// a * b rounded on its own, for a product that feeds a sum.  Clang lets
-// -ffp-contract=fast override the pragma above, so there the product also
-// passes through an empty asm statement, which no optimiser can fuse across;
-// it emits no instruction.
+// a * b rounded on its own, for a product that feeds a sum: under Clang it
+// passes through an empty asm statement (see COSDF_FP_REGISTER), which no
+// optimiser can fuse across and which emits no instruction.
 template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& b) noexcept {
   V p = a * b;
-#if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
-  __asm__("" : "+x"(p));
-#elif defined(__clang__) && defined(__aarch64__)
-  __asm__("" : "+w"(p));
-#elif defined(__clang__)
-  __asm__("" : "+g"(p));
+#if defined(COSDF_FP_REGISTER)
+  __asm__("" : "+" COSDF_FP_REGISTER(p));
 #endif
   return p;
 }
