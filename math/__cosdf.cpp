@@ -44,58 +44,73 @@
 // patterns are the definition; the static_asserts tie each hexadecimal
 // literal to its pattern so that a mistyped digit cannot compile.
 
+#if !defined(__cplusplus) || __cplusplus < 202002L
+// The rest of the file is skipped so that this is the one error reported.
+#error "__cosdf.cpp needs C++20: compile it with -std=c++20 (or gnu++20, or a later standard)"
+#else
+
 #include <cfloat>
 
-#if defined(__FAST_MATH__)
-// -ffast-math licenses reassociation and contraction, so the bits are no
-// longer those of the fixed evaluation.
-#error "__cosdf needs IEEE arithmetic: build this file without -ffast-math (or -Ofast)"
-#endif
-
+// Excess precision holds intermediates in a wider format and rounds the
+// result twice.  On x86 the test is the SSE2 unit doing the binary64
+// arithmetic: Clang 15 reports FLT_EVAL_METHOD as -1 whenever reassociation
+// is allowed, which says nothing about the format (and the barriers below
+// keep reassociation out), so Clang's -1 is no refusal anywhere.
 #if defined(__m68k__)
 // The 68881 and 68882, and the FPUs of the 68040 and 68060 whatever -mcpu
 // says, hold every intermediate with the 68881's wider exponent range, so
 // steps that overflow or underflow in binary64 do not there.
 #error "m68k: the 68881-family FPU keeps a wider exponent range, so __cosdf cannot give binary64 results"
-#elif (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
-// x87 arithmetic holds intermediates in long double and rounds twice.
+#elif (defined(__x86_64__) || defined(__i386__)) &&                                                          \
+    (!defined(__SSE2_MATH__) || (FLT_EVAL_METHOD != 0 && !defined(__clang__)))
+#if defined(__x86_64__)
+#error "x87 arithmetic (-mfpmath=387 or sse+387) keeps long double intermediates: build with -mfpmath=sse"
+#else
 #error "x87 arithmetic keeps excess precision, which breaks __cosdf: build it with -msse2 -mfpmath=sse"
-#elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#endif
+#elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD > 0 || (FLT_EVAL_METHOD < 0 && !defined(__clang__))
 // Any other excess precision rounds the steps wider than binary64.
 #error "excess precision (FLT_EVAL_METHOD != 0) breaks __cosdf: build it for binary64 arithmetic"
 #endif
 
-// Contraction into fused multiply-adds is switched off for this file: GCC
-// fuses by default in every dialect on FMA targets, Clang within an
-// expression.  GCC's pragma holds even against -ffp-contract=fast; Clang's
-// does not (its backend then fuses whatever it sees), hence product() below,
-// whose empty asm statement takes the product in a register of its own
-// floating-point class.  It must be such a register: a constraint that
-// allows memory ("g", "X", "m") makes Clang pass the value through the
-// stack, where "g" gives wrong bits on big-endian powerpc64 (the double is
-// reloaded as one 32-bit word), and "r" cannot hold a double on MIPS.  Where
-// binary64 arithmetic is a library (soft-float) there is no fused
-// instruction and nothing to guard.  Each class below is checked by a Clang
-// cell of the build matrix; Clang on any other target is refused rather
-// than left unguarded.
-#if defined(__clang__)
-#pragma clang fp contract(off)
+// No pragma or option holds the evaluation order against every compiler
+// option, so every step's result passes through an empty asm statement
+// (opaque() below) instead.  The optimiser cannot see through one, so it
+// can neither fuse a product into the sum it feeds nor regroup sums and
+// products, whatever -ffp-contract, -fassociative-math,
+// -funsafe-math-optimizations or -ffast-math allow; it emits no instruction.
+// The pragmas fall short: GCC 12 re-applies associative math to the
+// functions after #pragma GCC optimize (which its manual calls unsuitable
+// for production), and Clang's #pragma clang fp contract(off) and
+// reassociate(off) change the IR's flags but not the code generator's global
+// -ffp-contract=fast or unsafe-math options.
+//
+// The asm statement takes the value in a register of its own floating-point
+// class.  It must be such a register: a constraint that allows memory or
+// general registers ("g", "X") makes Clang pass the value through the stack,
+// where "g" gives wrong bits on big-endian powerpc64 (the double is reloaded
+// as one 32-bit word), and "r" cannot hold a double on MIPS.  Where binary64
+// arithmetic is a library (soft-float) the value lives in memory or in a
+// pair of general registers, so it goes through memory ("m", the whole
+// object): there is no fused instruction there, but the operations could
+// still be regrouped.  Each class below is checked by a cell of the build
+// matrix; any other target is refused rather than left unguarded.
 #if defined(__x86_64__) || defined(__i386__)
 #define COSDF_FP_REGISTER "x"
 #elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 8))
 #define COSDF_FP_REGISTER "w"
 #elif (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__) ||                               \
-    (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64)
+    (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64) ||           \
+    defined(__alpha__) || defined(__hppa__)
 #define COSDF_FP_REGISTER "f"
 #elif defined(__sparc__)
 #define COSDF_FP_REGISTER "e"
 #elif defined(__wasm__)
 #define COSDF_FP_REGISTER "r"
-#elif !((defined(__arm__) && !defined(__ARM_FP)) || (defined(__mips__) && defined(__mips_soft_float)))
-#error "no contraction barrier for __cosdf under Clang here: add the FP register to COSDF_FP_REGISTER"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
+#elif (defined(__arm__) && !defined(__ARM_FP)) || (defined(__mips__) && defined(__mips_soft_float))
+#define COSDF_FP_REGISTER "m"
+#else
+#error "no evaluation barrier for __cosdf on this target: add its floating-point register to COSDF_FP_REGISTER"
 #endif
 
 #include <bit>
@@ -148,26 +163,31 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
   }
 }
 
-// a * b rounded on its own, for a product that feeds a sum: under Clang it
-// passes through an empty asm statement (see COSDF_FP_REGISTER), which no
-// optimiser can fuse across and which emits no instruction.
-template <class V> [[gnu::always_inline]] inline V product(const V& a, const V& b) noexcept {
-  V p = a * b;
-#if defined(COSDF_FP_REGISTER)
-  __asm__("" : "+" COSDF_FP_REGISTER(p));
-#endif
-  return p;
+// v unchanged, held in a register of its floating-point class (see
+// COSDF_FP_REGISTER) and opaque to the optimiser.
+template <class V> [[gnu::always_inline]] inline V opaque(const V& v) noexcept {
+  V r = v;
+  __asm__("" : "+" COSDF_FP_REGISTER(r));
+  return r;
+}
+
+// One binary64 operation, rounded on its own.
+template <class V> [[gnu::always_inline]] inline V mul(const V& a, const V& b) noexcept {
+  return opaque(a * b);
+}
+template <class V> [[gnu::always_inline]] inline V add(const V& a, const V& b) noexcept {
+  return opaque(a + b);
 }
 
 // Steps 1 to 7: the binary64 sum, before the rounding to binary32.
 template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) noexcept {
-  const V x2 = x * x;
-  const V x4 = x2 * x2;
-  const V low = (splat<V>(1.0) + product(splat<V>(K2), x2)) + product(splat<V>(K4), x4);
-  const V tail = splat<V>(K6) + product(splat<V>(K8), x2);
-  const V x6 = x2 * x4;
-  const V high = product(x6, tail);
-  return low + high;
+  const V x2 = mul(x, x);
+  const V x4 = mul(x2, x2);
+  const V low = add(add(splat<V>(1.0), mul(splat<V>(K2), x2)), mul(splat<V>(K4), x4));
+  const V tail = add(splat<V>(K6), mul(splat<V>(K8), x2));
+  const V x6 = mul(x2, x4);
+  const V high = mul(x6, tail);
+  return add(low, high);
 }
 
 // Vectors of N lanes, unrolled so that independent chains keep the
@@ -191,7 +211,15 @@ template <int N>
 
 } // namespace
 
-extern "C" float __cosdf(double x) noexcept { return static_cast<float>(polynomial(x)); }
+// The result depends on the rounding mode as well as on x, which no compiler
+// models: link-time analysis would call __cosdf a const function and reuse
+// one call's result for a later call with the same argument in another mode.
+// Reading x through a volatile asm makes each call an event of its own, in
+// order with the caller's fesetround.
+extern "C" float __cosdf(double x) noexcept {
+  __asm__ volatile("" : "+" COSDF_FP_REGISTER(x));
+  return static_cast<float>(polynomial(x));
+}
 
 extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
@@ -296,3 +324,5 @@ void resolve_and_run(const double* x, float* y, std::size_t n) noexcept {
 extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
   __atomic_load_n(&chosen_path, __ATOMIC_RELAXED)(x, y, n);
 }
+
+#endif // C++20

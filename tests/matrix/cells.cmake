@@ -44,9 +44,9 @@ foreach(compiler g++ clang++)
              -std=gnu++20 -O3 -march=native -ffp-contract=fast)
   cosdf_cell(${compiler}.unguarded unguarded native ${compiler} ${NATIVE_STRIDE}
              -std=gnu++20 -O3 -march=native -ffp-contract=fast)
-  cosdf_cell(${compiler}.fast-math refused:without\ -ffast-math native ${compiler} ${NATIVE_STRIDE} -O2 -ffast-math)
+  cosdf_cell(${compiler}.fast-math bits native ${compiler} ${NATIVE_STRIDE} -O2 -ffast-math)
 endforeach()
-cosdf_cell(g++.x87 "refused:-msse2 -mfpmath=sse" native g++ ${NATIVE_STRIDE} -O2 -mfpmath=387)
+cosdf_cell(g++.x87 "refused:build with -mfpmath=sse" native g++ ${NATIVE_STRIDE} -O2 -mfpmath=387)
 
 # Cross-built with Debian's cross compilers, run under qemu-user.
 set(TOOLCHAINS ${PROJECT_SOURCE_DIR}/cmake/toolchains)
