@@ -212,13 +212,18 @@ template <int N>
 } // namespace
 
 // The result depends on the rounding mode as well as on x, which no compiler
-// models: link-time analysis would call __cosdf a const function and reuse
-// one call's result for a later call with the same argument in another mode.
-// Reading x through a volatile asm makes each call an event of its own, in
-// order with the caller's fesetround.
+// models.  Link-time analysis would call __cosdf a const function and reuse
+// one call's result for a later call with the same argument in another mode,
+// and once inlined into a caller built without -frounding-math its
+// arithmetic could move across the caller's fesetround.  Volatile asm
+// statements are kept in order with calls and never merged, so reading x
+// through one and the result through another makes each call an event of
+// its own and holds its arithmetic between the two.
 extern "C" float __cosdf(double x) noexcept {
   __asm__ volatile("" : "+" COSDF_FP_REGISTER(x));
-  return static_cast<float>(polynomial(x));
+  float r = static_cast<float>(polynomial(x));
+  __asm__ volatile("" : "+" COSDF_FP_REGISTER(r));
+  return r;
 }
 
 extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept {
