@@ -1,16 +1,35 @@
 # Installs the kernel as a static library with its internal header, a CMake
-# package (find_package(cosdf) -> cosdf::cosdf) and a pkg-config file.
+# package (find_package(cosdf) -> cosdf::cosdf, cosdf_add_conformance_test()),
+# a pkg-config file, the conformance check (source, header and data, under
+# share/cosdf/conformance) and the command-line tools when they are built.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS cosdf EXPORT cosdfTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cosdf)
+foreach(tool cosdf-eval cosdf-report)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+# The checker sits with its own copy of the header, so that it builds
+# against whatever copy of the kernel the consumer compiled.
+set(COSDF_CONFORMANCE_DIR ${CMAKE_INSTALL_DATADIR}/cosdf/conformance)
+install(FILES ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.c
+              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_fp_environment.h
+              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.cmake
+              ${PROJECT_SOURCE_DIR}/tests/data/discriminating.txt
+              ${PROJECT_SOURCE_DIR}/tests/data/edge_cases.txt
+              ${PROJECT_SOURCE_DIR}/math/math_internal.h
+        DESTINATION ${COSDF_CONFORMANCE_DIR})
 
 set(COSDF_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/cosdf)
 install(EXPORT cosdfTargets NAMESPACE cosdf:: DESTINATION ${COSDF_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cosdfConfig.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/cosdfConfig.cmake
-                              INSTALL_DESTINATION ${COSDF_CMAKE_DIR})
+                              INSTALL_DESTINATION ${COSDF_CMAKE_DIR}
+                              PATH_VARS COSDF_CONFORMANCE_DIR)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/cosdfConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cosdfConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/cosdfConfigVersion.cmake

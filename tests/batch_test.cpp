@@ -18,14 +18,16 @@
 #include "sample.h"
 #include "test_support.h"
 
+// Test names and messages show a path by name (found by argument-dependent
+// lookup, hence in the path type's namespace).
+static void PrintTo(const __cosdf_batch_path& p, std::ostream* os) { *os << p.name; }
+
 namespace {
 
 using cosdf::oracle::Mode;
 using namespace cosdf::test;
 
 using Path = __cosdf_batch_path;
-
-void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
 
 // The dispatcher and every path the build has.
 std::vector<Path> paths() {

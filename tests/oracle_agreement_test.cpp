@@ -64,7 +64,7 @@ TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
       EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, m)), c.want(m)) << hex_bits(x) << " " << name(m);
       COSDF_ROUNDING(rounding, m);
       const float got = __cosdf(x);
-      EXPECT_TRUE(same_result(got, want)) << mismatch(x, m, got, want) << " (exposes " << c.exposes << ")";
+      EXPECT_TRUE(same_result(got, want)) << mismatch(x, m, got, want) << " (exposes " << c.note << ")";
     }
 }
 

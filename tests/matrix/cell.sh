@@ -1,52 +1,98 @@
 #!/usr/bin/env bash
-# Builds and checks one cell of the build matrix.
+# Builds and checks one cell of the build matrix: the kernel file compiled
+# with exactly the cell's flags, as a consumer's own build would compile it,
+# and the conformance checker linked against it by the C compiler driver.
 #
-#   cell.sh EXPECT SOURCE_DIR DATA WORK_DIR TOOLCHAIN COMPILER STRIDE REFERENCE [FLAGS...]
+#   cell.sh EXPECT SOURCE_DIR WORK_DIR TOOLCHAIN COMPILER STRIDE REFERENCE CONTROL CALLER [FLAGS...]
 #
-# TOOLCHAIN is a CMake toolchain file or "native"; COMPILER a C++ compiler
-# for native cells (ignored for cross cells); STRIDE the digest stride and
-# REFERENCE the native build's checker output for it.  EXPECT is
-#   bits        the cell gives the oracle's bits on the discriminating
-#               arguments in every direction, and the native digest;
-#   unguarded   the kernel with its contraction guards (the pragmas and the
-#               asm barrier) deleted gives wrong bits (the control showing
-#               the guards are what keeps them;
-#               exit 77, skipped, where a native processor has no FMA);
+# TOOLCHAIN is "native" (COMPILER is then the C++ compiler, and the C
+# compiler of the same release links) or a CMake toolchain file (the cell is
+# a CMake project of its own, tests/matrix/, run under the file's emulator).
+# STRIDE is the digest stride ("-" for none) and REFERENCE the native
+# build's checker output with that stride.  CONTROL names a guard of the
+# kernel file to delete first ("-" for none):
+#   barriers   the empty asm statements that keep every step apart;
+#   volatile   the volatile read of x that keeps calls in different
+#              rounding modes apart under link-time optimisation;
+#   x87        the #error lines that refuse x87 arithmetic;
+#   c++20      the #error below C++20 (and the skipping of the rest).
+# CALLER holds the flags the checker is compiled and linked with ("-" for
+# the plain -O2), for cells that link the kernel into a hostile caller.
+# EXPECT is
+#   bits        every result matches (exit 0) and the digest is the native
+#               build's;
+#   not-ieee    the program runs with subnormals flushed and every result
+#               that does not depend on that matches (exit 3);
+#   wrong       some results differ (the control of a guard);
 #   refused:RE  the kernel file does not compile, with a message matching RE.
 # It writes WORK_DIR/result.tsv: architecture, compiler, flags, outcome.
 set -euo pipefail
-expect=$1 src=$2 data=$3 work=$4 toolchain=$5 compiler=$6 stride=$7 reference=$8
-shift 8
+expect=$1 src=$2 work=$3 toolchain=$4 compiler=$5 stride=$6 reference=$7 control=$8 caller=$9
+shift 9
 flags=("$@")
+data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
 rm -rf "$work"
 mkdir -p "$work"
 
-configure=(-S "$src/tests/matrix" -B "$work/build" -G Ninja -DCOSDF_SOURCE_DIR="$src"
-           "-DCOSDF_KERNEL_FLAGS=$(IFS=';'; echo "${flags[*]}")")
+kernel=$src/math/__cosdf.cpp
+case $control in
+-) ;;
+barriers) sed -e '/__asm__("" :/d' "$kernel" >"$work/__cosdf.cpp" ;;
+volatile) sed -e '/__asm__ volatile/d' "$kernel" >"$work/__cosdf.cpp" ;;
+x87) sed -e '/^#error "x87/d' -e '/^#error "excess precision (x87/d' "$kernel" >"$work/__cosdf.cpp" ;;
+c++20) sed -e 's/^#if !defined(__cplusplus) || __cplusplus < 202002L$/#if 0/' "$kernel" >"$work/__cosdf.cpp" ;;
+*) echo "unknown control $control"; exit 2 ;;
+esac
+[ "$control" = - ] || kernel=$work/__cosdf.cpp
+[ "$caller" = - ] && caller="-O2"
+read -r -a caller_flags <<<"$caller"
+
+# Code for x86-64-v3 or native needs a processor that runs it; without FMA a
+# control has nothing to fuse.
 if [ "$toolchain" = native ]; then
-  configure+=(-DCMAKE_CXX_COMPILER="$compiler")
-  arch=x86-64
-  label=$compiler
-else
-  configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-  arch=$(basename "$toolchain" -linux-gnu.cmake)
-  label=$arch-linux-gnu-g++
-fi
-if [ "$expect" = unguarded ]; then
-  if [ "$toolchain" = native ] && ! grep -qw fma /proc/cpuinfo; then
+  if [[ " ${flags[*]} ${caller} " == *x86-64-v3* ]] && ! grep -qw avx2 /proc/cpuinfo; then
+    echo "this processor cannot run x86-64-v3 code"
+    exit 77
+  fi
+  if [ "$control" = barriers ] && ! grep -qw fma /proc/cpuinfo; then
     echo "no FMA on this processor: nothing to fuse"
     exit 77
   fi
-  sed -e '/^#pragma .*contract/d' -e '/__asm__/d' "$src/math/__cosdf.cpp" >"$work/__cosdf_unguarded.cpp"
-  configure+=(-DCOSDF_KERNEL_SOURCE="$work/__cosdf_unguarded.cpp")
 fi
-record() { printf '%s\t%s\t%s\t%s\n' "$arch" "$label" "${flags[*]}" "$1" >"$work/result.tsv"; }
 
-cmake "${configure[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+if [ "$toolchain" = native ]; then
+  arch=x86-64
+  label=$compiler
+  case $compiler in
+  clang++*) cc=${compiler/clang++/clang} ;;
+  g++*) cc=${compiler/g++/gcc} ;;
+  *) cc=cc ;;
+  esac
+  build_kernel() { "$compiler" "${flags[@]}" -I"$src/math" -c "$kernel" -o "$work/kernel.o"; }
+  build_checker() {
+    "$cc" "${caller_flags[@]}" -I"$src/math" -I"$src/tests/conformance" \
+      -c "$src/tests/conformance/cosdf_conformance.c" -o "$work/checker.o" &&
+      "$cc" "${caller_flags[@]}" "$work/checker.o" "$work/kernel.o" -lm -o "$work/check"
+  }
+  run=("$work/check")
+else
+  arch=$(basename "$toolchain" -linux-gnu.cmake)
+  label=$arch-linux-gnu-g++
+  configure=(-S "$src/tests/matrix" -B "$work/build" -G Ninja -DCOSDF_SOURCE_DIR="$src"
+             -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOSDF_KERNEL_SOURCE="$kernel"
+             "-DCOSDF_KERNEL_FLAGS=$(IFS=';'; echo "${flags[*]}")"
+             "-DCOSDF_CALLER_FLAGS=$(IFS=';'; echo "${caller_flags[*]}")")
+  cmake "${configure[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+  build_kernel() { cmake --build "$work/build" --target kernel; }
+  build_checker() { cmake --build "$work/build"; }
+fi
+described="${flags[*]}"
+[ "$caller" = "-O2" ] || described="$described; caller: $caller"
+record() { printf '%s\t%s\t%s\t%s\n' "$arch" "$label" "$described" "$1" >"$work/result.tsv"; }
 
 if [[ $expect == refused:* ]]; then
   pattern=${expect#refused:}
-  if cmake --build "$work/build" --target kernel >"$work/build.log" 2>&1; then
+  if build_kernel >"$work/build.log" 2>&1; then
     echo "FAIL: the kernel built with ${flags[*]}; it must be refused"
     exit 1
   fi
@@ -56,37 +102,50 @@ if [[ $expect == refused:* ]]; then
     cat "$work/build.log"
     exit 1
   fi
-  echo "refused: $message"
+  errors=$(grep -c "error" "$work/build.log" || true)
+  echo "refused: $message ($errors lines mention an error)"
   message=${message#*error: }
-  record "refused: ${message#\#error }"
+  message=${message#\#error }
+  if [ "$control" = - ]; then record "refused: $message"; else record "control: without the C++20 guard: $message"; fi
   exit 0
 fi
 
-cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
-IFS=";" read -r -a run <"$work/build/run_check.txt" || true # no final newline
-[ -n "${run[0]}" ] || run=("${run[@]:1}")
+{ build_kernel && build_checker; } >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+if [ "$toolchain" != native ]; then
+  IFS=";" read -r -a run <"$work/build/run_check.txt" || true # no final newline
+  [ -n "${run[0]}" ] || run=("${run[@]:1}")
+fi
+digest=()
+[ "$stride" = - ] || digest=(--digest "$stride")
 set +e
-"${run[@]}" "$data" "$stride" | tee "$work/check.log"
+"${run[@]}" "${data[@]}" "${digest[@]}" | tee "$work/check.log"
 status=${PIPESTATUS[0]}
 set -e
 
-case $expect:$status in
-bits:0)
-  got=$(grep '^digest' "$work/check.log")
-  want=$(grep '^digest' "$reference")
+if [ "$stride" != - ] && [ "$status" -ne 1 ]; then
+  got=$(grep '^digest' "$work/check.log" || true)
+  want=$(grep '^digest' "$reference" || true)
   if [ -z "$want" ] || [ "$got" != "$want" ]; then
     echo "FAIL: the digest differs from the native build's: $want"
     exit 1
   fi
-  record "bit-identical (stride $stride digest)"
+fi
+sampled="sampled digest"
+[ "$stride" = 1 ] && sampled="full digest"
+[ "$stride" = - ] && sampled="no digest"
+case $expect:$status in
+bits:0) record "bit-identical ($sampled)" ;;
+not-ieee:3) record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" ;;
+wrong:1)
+  echo "without its $control guard the kernel gives wrong bits, as it must"
+  record "control: wrong bits once the $control guard is deleted"
   ;;
-unguarded:1)
-  echo "without its pragmas the kernel gives wrong bits, as it must"
-  record "control: wrong bits once the contraction guards are deleted"
-  ;;
-unguarded:0)
-  echo "FAIL: the unguarded kernel gave the right bits: the data cannot tell a fused build"
+wrong:0 | wrong:3)
+  echo "FAIL: without its $control guard the kernel gave the right bits: the data cannot tell"
   exit 1
   ;;
-*) exit 1 ;;
+*)
+  echo "FAIL: expected $expect, the checker exited with $status"
+  exit 1
+  ;;
 esac

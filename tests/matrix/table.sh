@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Gathers the matrix cells' results into a Markdown table: one row per
-# architecture, compiler and outcome, listing the flag sets of its cells.
+# architecture and outcome, with the compilers that gave it, the number of
+# cells, and each distinct flag set once.
 #   table.sh MATRIX_DIR OUT
 set -euo pipefail
 dir=$1 out=$2
@@ -8,14 +9,25 @@ shopt -s nullglob
 results=("$dir"/*/result.tsv)
 [ ${#results[@]} -gt 0 ] || { echo "no cell results in $dir"; exit 1; }
 {
-  echo "| architecture | compiler | outcome | cells | flags |"
+  echo "| architecture | outcome | compilers | cells | flags |"
   echo "|---|---|---|---|---|"
-  cat "${results[@]}" | sort -t $'\t' -k1,1 -k2,2 -k4,4 -k3,3 |
+  # Flag sets that share their first three flags are listed once under that
+  # base, as "base + one of ..."; the Clang release in -fuse-ld=lld-N is N.
+  cat "${results[@]}" | sort -t $'\t' -k1,1 -k4,4 -k2,2V -k3,3 |
     awk -F '\t' '
-      { key = $1 "\t" $2 "\t" $4
+      { gsub(/lld-[0-9]+/, "lld-N", $3)
+        key = $1 "\t" $4
         if (!(key in n)) order[++keys] = key
-        n[key]++; flags[key] = flags[key] (n[key] > 1 ? "; " : "") "`" $3 "`" }
-      END { for (i = 1; i <= keys; i++) { split(order[i], f, "\t")
-              printf "| %s | %s | %s | %d | %s |\n", f[1], f[2], f[3], n[order[i]], flags[order[i]] } }'
+        n[key]++
+        if (!((key, $2) in seen)) { seen[key, $2]; compilers[key] = compilers[key] (compilers[key] ? ", " : "") $2 }
+        words = split($3, w, " "); base = w[1] " " w[2] " " w[3]; rest = ""
+        for (i = 4; i <= words; i++) rest = rest (rest ? " " : "") w[i]
+        if (!((key, base) in bases)) { bases[key, base]; base_order[key, ++base_count[key]] = base }
+        if (!((key, base, rest) in rests)) { rests[key, base, rest]; variants[key, base] = variants[key, base] (variants[key, base] != "" ? ", " : "") "`" (rest == "" ? "(none)" : rest) "`"; count[key, base]++ } }
+      END { for (i = 1; i <= keys; i++) { key = order[i]; split(key, f, "\t"); text = ""
+              for (j = 1; j <= base_count[key]; j++) { base = base_order[key, j]
+                item = (count[key, base] == 1 && variants[key, base] == "`(none)`") ? "`" base "`" : "`" base "` + " variants[key, base]
+                text = text (text ? "; " : "") item }
+              printf "| %s | %s | %s | %d | %s |\n", f[1], f[2], compilers[key], n[key], text } }'
 } >"$out"
 cat "$out"

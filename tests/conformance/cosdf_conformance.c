@@ -1,0 +1,315 @@
+/* Checks a build of the cosine kernel exactly as it was compiled: the
+ * consumer's compiler, flags and link, this program calling it as their
+ * library would.
+ *
+ *   cosdf_conformance DISCRIMINATING EDGE_CASES [--digest STRIDE]
+ *
+ * Every argument of both data files and its negation, in every rounding
+ * direction the target has, through __cosdf and through __cosdf_batch and
+ * each of its paths the processor runs (output aligned and not), against the
+ * files' expected bits (from the MPFR oracle); then one constant argument
+ * called in each direction in turn, which shows whether link-time
+ * optimisation has reused one direction's result for another.  With
+ * --digest it also prints a hash of the round-to-nearest results for every
+ * STRIDE-th binary32 argument in [0, pi/4] and checks that the batch gives
+ * the same hash, so that two builds can be compared on many more arguments.
+ *
+ * Each data line is: the argument's binary64 bits, the expected binary32
+ * bits in round to nearest, upward, downward and toward zero, and one more
+ * field (what the case is or what it exposes).  Any NaN matches any NaN.
+ *
+ * Exit status: 0 every result matches; 1 some differ (the first ten are
+ * printed); 2 bad arguments or data; 3 the program runs with subnormals
+ * flushed (FTZ/DAZ) and the only results that differ are those that meet a
+ * subnormal intermediate, which is the environment's doing, not the
+ * kernel's. */
+#include <fenv.h>
+#include <inttypes.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cosdf_fp_environment.h"
+#include "math_internal.h"
+
+#define MODES 4
+#define SHOWN 10
+
+struct mode {
+  const char* name;
+  int fe; /* -1 where the target has no such direction */
+};
+
+/* In the data files' column order. */
+static const struct mode modes[MODES] = {
+#ifdef FE_TONEAREST
+    {"nearest", FE_TONEAREST},
+#else
+    {"nearest", -1},
+#endif
+#ifdef FE_UPWARD
+    {"upward", FE_UPWARD},
+#else
+    {"upward", -1},
+#endif
+#ifdef FE_DOWNWARD
+    {"downward", FE_DOWNWARD},
+#else
+    {"downward", -1},
+#endif
+#ifdef FE_TOWARDZERO
+    {"towardzero", FE_TOWARDZERO},
+#else
+    {"towardzero", -1},
+#endif
+};
+
+struct cases {
+  size_t n, capacity;
+  uint64_t* x;
+  uint32_t (*want)[MODES];
+};
+
+static uint64_t bits64(double d) {
+  uint64_t b;
+  memcpy(&b, &d, sizeof b);
+  return b;
+}
+static uint32_t bits32(float f) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  return b;
+}
+static double as_double(uint64_t b) {
+  double d;
+  memcpy(&d, &b, sizeof d);
+  return d;
+}
+static int is_nan32(uint32_t b) { return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0; }
+static int same_result(uint32_t got, uint32_t want) { return is_nan32(want) ? is_nan32(got) : got == want; }
+
+/* Below 2^-168 the smallest intermediate, x^6 times the tail, is subnormal;
+ * below that, flushing subnormals can change the result. */
+static int meets_subnormals(uint64_t x) { return ((x >> 52) & 0x7FF) < 1023 - 168; }
+
+static int load(const char* path, struct cases* c) {
+  FILE* f = fopen(path, "r");
+  if (!f) {
+    fprintf(stderr, "cannot open %s\n", path);
+    return 0;
+  }
+  char line[4096];
+  int number = 0, before = (int)c->n;
+  while (fgets(line, sizeof line, f)) {
+    ++number;
+    if (line[0] == '#' || line[0] == '\n') continue;
+    if (c->n == c->capacity) {
+      c->capacity = c->capacity ? 2 * c->capacity : 256;
+      uint64_t* x = realloc(c->x, c->capacity * sizeof *c->x);
+      uint32_t(*want)[MODES] = realloc(c->want, c->capacity * sizeof *c->want);
+      if (!x || !want) {
+        fprintf(stderr, "out of memory\n");
+        exit(2);
+      }
+      c->x = x;
+      c->want = want;
+    }
+    char* p = line;
+    char* end;
+    c->x[c->n] = strtoull(p, &end, 16);
+    int ok = end != p;
+    for (int m = 0; m < MODES && ok; ++m) {
+      p = end;
+      c->want[c->n][m] = (uint32_t)strtoul(p, &end, 16);
+      ok = end != p;
+    }
+    if (!ok) {
+      fprintf(stderr, "%s:%d: expected an argument and four results in hexadecimal\n", path, number);
+      fclose(f);
+      return 0;
+    }
+    ++c->n;
+  }
+  fclose(f);
+  if ((int)c->n == before) {
+    fprintf(stderr, "%s: no cases\n", path);
+    return 0;
+  }
+  return 1;
+}
+
+struct tally {
+  long checked, differ, environment;
+  int subnormal_modes;
+};
+
+static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
+                    uint32_t want) {
+  ++t->checked;
+  if (same_result(got, want)) return;
+  if (t->subnormal_modes && meets_subnormals(x)) {
+    ++t->environment;
+    return;
+  }
+  if (t->differ++ < SHOWN)
+    printf("x = 0x%016" PRIX64 " (%a) %s %s: got 0x%08" PRIX32 " want 0x%08" PRIX32 "\n", x, as_double(x),
+           mode, how, got, want);
+}
+
+/* The dispatcher and every path the processor runs. */
+static size_t batch_paths(struct __cosdf_batch_path* out) {
+  struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
+  size_t n = __cosdf_batch_paths(all), k = 0;
+  out[k].name = "dispatch";
+  out[k].run = __cosdf_batch;
+  out[k++].available = 1;
+  for (size_t i = 0; i < n; ++i)
+    if (all[i].available) out[k++] = all[i];
+  return k;
+}
+
+static void check_cases(const struct cases* c, struct tally* t) {
+  const size_t n = 2 * c->n;
+  double* xs = calloc(n, sizeof *xs);
+  float* ys = calloc(n + 1, sizeof *ys);
+  if (!xs || !ys) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
+  for (size_t i = 0; i < c->n; ++i) {
+    xs[2 * i] = as_double(c->x[i]);
+    xs[2 * i + 1] = -xs[2 * i];
+  }
+  struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
+  const size_t path_count = batch_paths(paths);
+  const int saved = fegetround();
+  for (int m = 0; m < MODES; ++m) {
+    if (modes[m].fe < 0 || fesetround(modes[m].fe) != 0) {
+      printf("%s: this target has no such rounding direction; not checked\n", modes[m].name);
+      continue;
+    }
+    for (size_t i = 0; i < n; ++i)
+      compare(t, bits64(xs[i]), modes[m].name, "scalar", bits32(__cosdf(xs[i])), c->want[i / 2][m]);
+    for (size_t p = 0; p < path_count; ++p)
+      for (size_t offset = 0; offset < 2; ++offset) {
+        char how[64];
+        snprintf(how, sizeof how, "batch %s%s", paths[p].name, offset ? ", unaligned" : "");
+        paths[p].run(xs, ys + offset, n);
+        for (size_t i = 0; i < n; ++i)
+          compare(t, bits64(xs[i]), modes[m].name, how, bits32(ys[i + offset]), c->want[i / 2][m]);
+      }
+  }
+  fesetround(saved);
+  free(xs);
+  free(ys);
+}
+
+/* One constant argument in each direction in turn.  A build that lets
+ * link-time analysis take __cosdf for a function of its argument alone
+ * returns the first direction's result for the others.  The argument and
+ * its bits are the first line of the discriminating data.  Written out
+ * rather than as a loop, with nothing between the calls but fesetround, so
+ * that a reused result is a plain common subexpression. */
+static void check_constant_argument(struct tally* t) {
+#if defined(FE_TONEAREST) && defined(FE_UPWARD) && defined(FE_DOWNWARD) && defined(FE_TOWARDZERO)
+  const double x = 0x1.c02536583ebabp-4; /* 0x3FBC02536583EBAB */
+  const int saved = fegetround();
+  int refused = fesetround(FE_UPWARD) != 0;
+  const float upward = __cosdf(x);
+  refused |= fesetround(FE_TONEAREST) != 0;
+  const float nearest = __cosdf(x);
+  refused |= fesetround(FE_DOWNWARD) != 0;
+  const float downward = __cosdf(x);
+  refused |= fesetround(FE_TOWARDZERO) != 0;
+  const float towardzero = __cosdf(x);
+  fesetround(saved);
+  if (refused) return; /* reported by check_cases */
+  compare(t, bits64(x), "upward", "constant argument", bits32(upward), 0x3F7E7824);
+  compare(t, bits64(x), "nearest", "constant argument, after upward", bits32(nearest), 0x3F7E7823);
+  compare(t, bits64(x), "downward", "constant argument", bits32(downward), 0x3F7E7822);
+  compare(t, bits64(x), "towardzero", "constant argument", bits32(towardzero), 0x3F7E7822);
+#else
+  (void)t;
+#endif
+}
+
+/* FNV-1a over the result bits, byte by byte from the low end, so that every
+ * architecture hashes the same sequence. */
+static uint64_t hash(uint64_t h, uint32_t r) {
+  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((r >> shift) & 0xFF)) * 0x100000001b3ull;
+  return h;
+}
+
+/* Prints the scalar digest; returns whether the batch gave the same one. */
+static int print_digest(uint32_t stride) {
+  enum { block = 1 << 16 };
+  const uint32_t last = 0x3F490FDA; /* the largest binary32 value below pi/4 */
+  static double xs[block];
+  static float ys[block];
+  uint64_t scalar = 0xcbf29ce484222325ull, batch = scalar, count = 0;
+  size_t k = 0;
+  for (uint64_t b = 0; b <= last; b += stride, ++count) {
+    float f;
+    const uint32_t b32 = (uint32_t)b;
+    memcpy(&f, &b32, sizeof f);
+    xs[k] = (double)f;
+    scalar = hash(scalar, bits32(__cosdf(xs[k])));
+    if (++k == block || b + stride > last) {
+      __cosdf_batch(xs, ys, k);
+      for (size_t i = 0; i < k; ++i) batch = hash(batch, bits32(ys[i]));
+      k = 0;
+    }
+  }
+  printf("digest stride %" PRIu32 ": %" PRIu64 " arguments, %016" PRIx64 "\n", stride, count, scalar);
+  if (batch != scalar) printf("the batch's digest differs: %016" PRIx64 "\n", batch);
+  return batch == scalar;
+}
+
+int main(int argc, char** argv) {
+  long stride = 0;
+  if (argc == 5 && strcmp(argv[3], "--digest") == 0) {
+    char* end;
+    stride = strtol(argv[4], &end, 10);
+    if (*end != '\0' || stride < 1 || stride > 0x3F490FDA) {
+      fprintf(stderr, "--digest needs a positive stride, not '%s'\n", argv[4]);
+      return 2;
+    }
+  } else if (argc != 3) {
+    fprintf(stderr, "usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE]\n", argv[0]);
+    return 2;
+  }
+  struct cases c = {0, 0, NULL, NULL};
+  if (!load(argv[1], &c) || !load(argv[2], &c)) {
+    free(c.x);
+    free(c.want);
+    return 2;
+  }
+
+  struct tally t = {0, 0, 0, cosdf_subnormal_modes()};
+  if (t.subnormal_modes)
+    printf(
+        "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
+        "-Ofast or -funsafe-math-optimizations.  __cosdf runs under its caller's environment, so arguments\n"
+        "below about 1e-51 give other bits here; results that differ only there are the environment's.\n",
+        cosdf_subnormal_modes_text(t.subnormal_modes));
+  check_cases(&c, &t);
+  check_constant_argument(&t);
+  const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
+  free(c.x);
+  free(c.want);
+
+  if (t.differ > 0 || !digest_ok) {
+    printf("FAIL: %ld of %ld results differ%s\n", t.differ, t.checked,
+           digest_ok ? "" : ", and the batch's digest differs from the scalar one");
+    return 1;
+  }
+  if (t.subnormal_modes) {
+    printf("NOT IEEE: every result matches except %ld of %ld on arguments below about 1e-51, where the\n"
+           "environment's flushing of subnormals decides them\n",
+           t.environment, t.checked);
+    return 3;
+  }
+  printf("PASS: all %ld results match (scalar and batch, every rounding direction)\n", t.checked);
+  return 0;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The kernel file copied into a C library's tree: compiled by g++ and by
+# clang++ with ordinary flags, its object must reference no C++ runtime (nm
+# -u), and gcc and clang link it into a C program (the conformance checker),
+# a C static library and a C shared object that needs no libstdc++; musl-gcc
+# links it statically and dynamically.  Every program runs and must give the
+# expected bits, batch included.
+#
+#   link_the_object.sh SOURCE_DIR WORK_DIR
+set -euo pipefail
+src=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
+includes=(-I"$src/math" -I"$src/tests/conformance")
+
+for cxx in g++ clang++; do
+  for opt in -O0 -O2; do
+    dir=$work/$cxx$opt
+    mkdir -p "$dir"
+    echo "== kernel object by $cxx -std=c++20 $opt -fPIC"
+    "$cxx" -std=c++20 "$opt" -fPIC -I"$src/math" -c "$src/math/__cosdf.cpp" -o "$dir/kernel.o"
+    undefined=$(nm -u "$dir/kernel.o" | awk '{print $2}')
+    if grep -E '^(_Z|__cxa_|__gxx_|_Unwind_)' <<<"$undefined"; then
+      echo "FAIL: the object references the C++ runtime"
+      exit 1
+    fi
+    echo "undefined symbols: ${undefined:-none}"
+    for cc in gcc clang; do
+      "$cc" -O2 "${includes[@]}" -c "$src/tests/conformance/cosdf_conformance.c" -o "$dir/checker_$cc.o"
+      "$cc" -O2 -fPIC -I"$src/math" -c "$src/tests/c_caller.c" -o "$dir/c_caller_$cc.o"
+      echo "-- $cc: C program"
+      "$cc" "$dir/checker_$cc.o" "$dir/kernel.o" -lm -o "$dir/check_$cc"
+      "$dir/check_$cc" "${data[@]}"
+      echo "-- $cc: C static library"
+      ar rcs "$dir/libcaller_$cc.a" "$dir/c_caller_$cc.o" "$dir/kernel.o"
+      "$cc" "$src/tests/c_caller_main.c" "$dir/libcaller_$cc.a" -o "$dir/use_static_$cc"
+      "$dir/use_static_$cc"
+      echo "-- $cc: C shared object"
+      "$cc" -shared "$dir/c_caller_$cc.o" "$dir/kernel.o" -o "$dir/libcaller_$cc.so"
+      if readelf -d "$dir/libcaller_$cc.so" | grep -E 'NEEDED.*(libstdc\+\+|libc\+\+)'; then
+        echo "FAIL: the shared object needs a C++ runtime"
+        exit 1
+      fi
+      if nm -D --defined-only "$dir/libcaller_$cc.so" | grep -w -E '__cosdf|__cosdf_batch'; then
+        echo "FAIL: the shared object exports the kernel"
+        exit 1
+      fi
+      "$cc" "$src/tests/c_caller_main.c" -L"$dir" -lcaller_"$cc" -Wl,-rpath,"$dir" -o "$dir/use_shared_$cc"
+      "$dir/use_shared_$cc"
+    done
+    # musl has no indirect functions and its own loader: static and dynamic
+    # programs and a shared object.
+    echo "-- musl-gcc: static C program"
+    musl-gcc -O2 -static "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
+      -o "$dir/check_musl_static"
+    "$dir/check_musl_static" "${data[@]}"
+    echo "-- musl-gcc: dynamic C program"
+    musl-gcc -O2 "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
+      -o "$dir/check_musl_dynamic"
+    "$dir/check_musl_dynamic" "${data[@]}"
+    echo "-- musl-gcc: C shared object"
+    musl-gcc -O2 -shared -fPIC -I"$src/math" "$src/tests/c_caller.c" "$dir/kernel.o" -o "$dir/libcaller_musl.so"
+    musl-gcc -O2 "$src/tests/c_caller_main.c" -L"$dir" -lcaller_musl -Wl,-rpath,"$dir" -o "$dir/use_musl"
+    "$dir/use_musl"
+  done
+done
