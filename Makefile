@@ -2,10 +2,10 @@
 .PHONY: deps build check report bench
 
 deps:
-	bash cmake/install-deps.sh
+	bash cmake/install-deps.sh report check
 
 build: deps
-	cmake --preset release
+	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=ON
 	cmake --build --preset release
 
 # The release suite (unit tests, build matrix, report --quick, lint), then
@@ -16,7 +16,12 @@ check: build
 	cmake --build --preset asan
 	ctest --preset asan -j $$(nproc)
 
-report: build
+# Only what the report needs: no cross compilers, qemu, musl, SLEEF or
+# Google Benchmark, and only the report's own program is built.
+report:
+	bash cmake/install-deps.sh report
+	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=OFF
+	cmake --build --preset release --target cosdf-report
 	./build/release/tools/cosdf-report
 
 # Benchmarks beside the peers; the table of ratios goes to bench/results.md.

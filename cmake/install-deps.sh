@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build, tests and report need are there.
-# As root it installs what is missing; otherwise it prints the exact command
-# and fails, so that nothing half-configured is built.
+# Makes sure the Debian packages a task needs are there.
+#
+#   install-deps.sh [report] [check]
+#
+# "report" is what building the project and running the verification
+# report need; "check" adds what only the full test suite and the
+# benchmarks need: more compilers and linkers for the build matrix, the
+# cross compilers and qemu, musl, Google Benchmark and SLEEF.  With no
+# argument, both.  As root it installs what is missing; otherwise it prints
+# the exact command and fails, so that nothing half-configured is built.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build pkg-config g++ clang   # toolchain; clang for the hostile-build tests
-  libgtest-dev                             # unit tests
-  libbenchmark-dev libsleef-dev            # benchmarks and a peer (glibc's libmvec is in libc6-dev)
-  libmpfr-dev libgmp-dev                   # the reference oracle
-  libcli11-dev nlohmann-json3-dev          # command-line tools and the report's summary
-  gnuplot-nox                              # the report's plots
-  clang-tidy                               # static analysis
-  g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-i686-linux-gnu
-  qemu-user                                # the cross-built cells of the build matrix
+report=(
+  cmake ninja-build pkg-config g++ clang     # toolchain
+  clang-tidy clang-format                    # the lint tests, configured with the rest
+  libgtest-dev                               # unit tests
+  libmpfr-dev libgmp-dev                     # the reference oracle
+  libcli11-dev nlohmann-json3-dev            # command-line tools and the report's summary
+  gnuplot-nox                                # the report's plots
 )
+check=(
+  g++-11 clang-13 clang-15 clang-16          # the build matrix's other compilers ...
+  lld-13 lld-14 lld-15 lld-16                # ... and Clang's link-time optimisation
+  musl-tools                                 # C programs on musl
+  g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-i686-linux-gnu
+  qemu-user                                  # the cross-built cells of the build matrix
+  libbenchmark-dev libsleef-dev              # benchmarks and a peer (glibc's libmvec is in libc6-dev)
+)
+
+[ $# -gt 0 ] || set -- report check
+packages=()
+for group in "$@"; do
+  case $group in
+  report) packages+=("${report[@]}") ;;
+  check) packages+=("${check[@]}") ;;
+  *) echo "unknown group '$group' (report, check)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
