@@ -20,8 +20,9 @@ results=("$dir"/*/result.tsv)
         if (!(key in n)) order[++keys] = key
         n[key]++
         if (!((key, $2) in seen)) { seen[key, $2]; compilers[key] = compilers[key] (compilers[key] ? ", " : "") $2 }
-        words = split($3, w, " "); base = w[1] " " w[2] " " w[3]; rest = ""
-        for (i = 4; i <= words; i++) rest = rest (rest ? " " : "") w[i]
+        words = split($3, w, " "); base = ""; rest = ""
+        for (i = 1; i <= words; i++)
+          if (i <= 3) base = base (base != "" ? " " : "") w[i]; else rest = rest (rest != "" ? " " : "") w[i]
         if (!((key, base) in bases)) { bases[key, base]; base_order[key, ++base_count[key]] = base }
         if (!((key, base, rest) in rests)) { rests[key, base, rest]; variants[key, base] = variants[key, base] (variants[key, base] != "" ? ", " : "") "`" (rest == "" ? "(none)" : rest) "`"; count[key, base]++ } }
       END { for (i = 1; i <= keys; i++) { key = order[i]; split(key, f, "\t"); text = ""
