@@ -100,8 +100,8 @@
 #elif defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 8))
 #define COSDF_FP_REGISTER "w"
 #elif (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__) ||                               \
-    (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64) ||           \
-    defined(__alpha__) || defined(__hppa__)
+    (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64) ||         \
+    defined(__alpha__) || defined(__hppa__) || defined(__m68k__)
 #define COSDF_FP_REGISTER "f"
 #elif defined(__sparc__)
 #define COSDF_FP_REGISTER "e"
@@ -110,7 +110,8 @@
 #elif (defined(__arm__) && !defined(__ARM_FP)) || (defined(__mips__) && defined(__mips_soft_float))
 #define COSDF_FP_REGISTER "m"
 #else
-#error "no evaluation barrier for __cosdf on this target: add its floating-point register to COSDF_FP_REGISTER"
+#error                                                                                                       \
+    "no evaluation barrier for __cosdf on this target: add its floating-point register to COSDF_FP_REGISTER"
 #endif
 
 #include <bit>

@@ -7,7 +7,8 @@
 #
 # TOOLCHAIN is "native" (COMPILER is then the C++ compiler, and the C
 # compiler of the same release links) or a CMake toolchain file (the cell is
-# a CMake project of its own, tests/matrix/, run under the file's emulator).
+# a CMake project of its own, tests/matrix/, run under the file's emulator;
+# COMPILER is "-" for the toolchain's GCC or a clang++ for its target).
 # STRIDE is the digest stride ("-" for none) and REFERENCE the native
 # build's checker output with that stride.  CONTROL names a guard of the
 # kernel file to delete first ("-" for none):
@@ -39,7 +40,7 @@ case $control in
 -) ;;
 barriers) sed -e '/__asm__("" :/d' "$kernel" >"$work/__cosdf.cpp" ;;
 volatile) sed -e '/__asm__ volatile/d' "$kernel" >"$work/__cosdf.cpp" ;;
-x87) sed -e '/^#error "x87/d' -e '/^#error "excess precision (x87/d' "$kernel" >"$work/__cosdf.cpp" ;;
+x87) sed -e '/^#error "x87/d' "$kernel" >"$work/__cosdf.cpp" ;;
 c++20) sed -e 's/^#if !defined(__cplusplus) || __cplusplus < 202002L$/#if 0/' "$kernel" >"$work/__cosdf.cpp" ;;
 *) echo "unknown control $control"; exit 2 ;;
 esac
@@ -76,12 +77,17 @@ if [ "$toolchain" = native ]; then
   }
   run=("$work/check")
 else
-  arch=$(basename "$toolchain" -linux-gnu.cmake)
-  label=$arch-linux-gnu-g++
+  triple=$(basename "$toolchain" .cmake)
+  arch=${triple%%-*}
+  label=$triple-g++
   configure=(-S "$src/tests/matrix" -B "$work/build" -G Ninja -DCOSDF_SOURCE_DIR="$src"
              -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOSDF_KERNEL_SOURCE="$kernel"
              "-DCOSDF_KERNEL_FLAGS=$(IFS=';'; echo "${flags[*]}")"
              "-DCOSDF_CALLER_FLAGS=$(IFS=';'; echo "${caller_flags[*]}")")
+  if [ "$compiler" != - ]; then # Clang for the toolchain's target
+    configure+=(-DCOSDF_CROSS_CLANG="$compiler")
+    label="$compiler --target=$triple"
+  fi
   cmake "${configure[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
   build_kernel() { cmake --build "$work/build" --target kernel; }
   build_checker() { cmake --build "$work/build"; }

@@ -175,7 +175,7 @@ foreach(opt O2 O3)
   cosdf_cell(i686.sse.${opt} bits ${TOOLCHAINS}/i686-linux-gnu.cmake - ${SAMPLED_STRIDE} -std=gnu++20 -${opt} -msse2
              -mfpmath=sse)
 endforeach()
-cosdf_cell(i686.x87 "refused:on i386 build it with -msse2 -mfpmath=sse" ${TOOLCHAINS}/i686-linux-gnu.cmake - -
+cosdf_cell(i686.x87 "refused:x87 arithmetic .* build it with -msse2 -mfpmath=sse" ${TOOLCHAINS}/i686-linux-gnu.cmake - -
            -std=gnu++20 -O2)
 
 # The table of what is verified and what is refused, from the cells' results.
