@@ -1,6 +1,6 @@
 // Reentrancy: threads calling the scalar and the batch form at the same time,
 // each in its own rounding direction (the environment is per thread), all get
-// the oracle's bits.
+// the oracle's bits, from the batch's first call on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,12 +39,15 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
       if (!rounding.ok()) ++refused;
       start.arrive_and_wait();
       std::vector<float> ys(xs.size());
+      // The batch first: right after the latch the threads race on its
+      // first call, the one that chooses the path (under ctest each test
+      // runs in a process of its own, so no earlier call has chosen it).
       for (int r = 0; r < rounds; ++r) {
-        for (std::size_t i = 0; i < xs.size(); ++i)
-          if (!same_result(__cosdf(xs[i]), want[m][i])) ++mismatches;
         __cosdf_batch(xs.data(), ys.data(), xs.size());
         for (std::size_t i = 0; i < xs.size(); ++i)
           if (!same_result(ys[i], want[m][i])) ++mismatches;
+        for (std::size_t i = 0; i < xs.size(); ++i)
+          if (!same_result(__cosdf(xs[i]), want[m][i])) ++mismatches;
       }
     });
   for (auto& t : pool) t.join();
