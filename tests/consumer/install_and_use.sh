@@ -2,8 +2,9 @@
 # The package as a C project gets it: installed into a scratch prefix, then
 # used by tests/consumer/ (C only) through find_package with gcc and with
 # clang, and through add_subdirectory of the source tree, which must install
-# nothing of its own; and through pkg-config, with the two-command
-# conformance recipe of the README.  Each build's programs run, the shared
+# nothing of its own; and through pkg-config with gcc and clang: the
+# two-command conformance recipe of the README, a C static library and a C
+# shared object.  Each build's programs run, the shared
 # object needs no C++ runtime and exports no kernel symbol.
 #
 #   install_and_use.sh BUILD_DIR SOURCE_DIR WORK_DIR
@@ -62,7 +63,11 @@ for cc in gcc clang; do
   # The README's recipe for other build systems.
   "$cc" "${cflags[@]}" "$conformance/cosdf_conformance.c" "${libs[@]}" -lm -o "$work/conformance_$cc"
   "$work/conformance_$cc" "$conformance/discriminating.txt" "$conformance/edge_cases.txt"
-  "$cc" -shared -fPIC "${cflags[@]}" "$src/tests/c_caller.c" "${libs[@]}" -o "$work/libcaller_$cc.so"
+  "$cc" -fPIC "${cflags[@]}" -c "$src/tests/c_caller.c" -o "$work/c_caller_$cc.o"
+  ar rcs "$work/libcaller_static_$cc.a" "$work/c_caller_$cc.o"
+  "$cc" "$src/tests/c_caller_main.c" "$work/libcaller_static_$cc.a" "${libs[@]}" -o "$work/use_static_$cc"
+  "$work/use_static_$cc"
+  "$cc" -shared "$work/c_caller_$cc.o" "${libs[@]}" -o "$work/libcaller_$cc.so"
   check_shared_object "$work/libcaller_$cc.so"
   "$cc" "$src/tests/c_caller_main.c" -L"$work" -lcaller_"$cc" -Wl,-rpath,"$work" -o "$work/use_shared_$cc"
   "$work/use_shared_$cc"
