@@ -59,7 +59,36 @@ template <class Op> void step(Binary64& r, const Binary64& a, const Binary64& b,
   mpfr_subnormalize(r.get(), inexact, rnd);
 }
 
+float to_binary32(const Binary64& sum, mpfr_rnd_t rnd) {
+  ExponentRange::use(binary32_emin, binary32_emax);
+  mpfr_t result;
+  mpfr_init2(result, 24);
+  int inexact = mpfr_set(result, sum.get(), rnd);
+  inexact = mpfr_check_range(result, inexact, rnd);
+  mpfr_subnormalize(result, inexact, rnd);
+  const float f = mpfr_get_flt(result, MPFR_RNDN); // exact: result has 24 bits
+  mpfr_clear(result);
+  return f;
+}
+
+template <class Op> double binary64_op(double a, double b, Mode m, Op op) {
+  ExponentRange saved;
+  ExponentRange::use(binary64_emin, binary64_emax);
+  const Binary64 va(a), vb(b);
+  Binary64 r;
+  step(r, va, vb, mpfr_direction(m), op);
+  return mpfr_get_d(r.get(), MPFR_RNDN); // exact: r is a binary64 value
+}
+
 } // namespace
+
+double binary64_add(double a, double b, Mode m) { return binary64_op(a, b, m, mpfr_add); }
+double binary64_mul(double a, double b, Mode m) { return binary64_op(a, b, m, mpfr_mul); }
+
+float binary32_round(double d, Mode m) {
+  ExponentRange saved;
+  return to_binary32(Binary64(d), mpfr_direction(m));
+}
 
 float mpfr_cosdf(double x, Mode m) {
   const mpfr_rnd_t rnd = mpfr_direction(m);
@@ -79,16 +108,7 @@ float mpfr_cosdf(double x, Mode m) {
   step(x6, x2, x4, rnd, mpfr_mul);
   step(high, x6, tail, rnd, mpfr_mul);
   step(sum, low, high, rnd, mpfr_add);
-
-  ExponentRange::use(binary32_emin, binary32_emax);
-  mpfr_t result;
-  mpfr_init2(result, 24);
-  int inexact = mpfr_set(result, sum.get(), rnd);
-  inexact = mpfr_check_range(result, inexact, rnd);
-  mpfr_subnormalize(result, inexact, rnd);
-  const float f = mpfr_get_flt(result, MPFR_RNDN); // exact: result has 24 bits
-  mpfr_clear(result);
-  return f;
+  return to_binary32(sum, rnd);
 }
 
 } // namespace cosdf::oracle

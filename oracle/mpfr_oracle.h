@@ -14,6 +14,13 @@ namespace cosdf::oracle {
 // from several threads (MPFR's exponent range is thread-local).
 float mpfr_cosdf(double x, Mode m);
 
+// The single operations of that evaluation, for proofs that follow it one
+// step at a time: a + b and a * b rounded once to binary64 in direction m
+// (with overflow and gradual underflow), and d rounded to binary32.
+double binary64_add(double a, double b, Mode m);
+double binary64_mul(double a, double b, Mode m);
+float binary32_round(double d, Mode m);
+
 } // namespace cosdf::oracle
 
 #endif

@@ -26,6 +26,7 @@
 
 #include "plots.h"
 #include "polynomial.h"
+#include "proof.h"
 #include "rounding.h"
 #include "sweep.h"
 #include "tool_main.h"
@@ -183,6 +184,8 @@ static int run(int argc, char** argv) {
   std::fflush(stdout);
   const SweepResults s = run_sweeps(plan);
   const PolynomialError poly = analyse_polynomial(2000);
+  const Measured measured{poly, s};
+  const ProofResults proofs = run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
 
   std::vector<std::string> failures;
   std::printf("Bit-exactness: %llu binary32 arguments%s in every rounding direction, against the\n"
@@ -233,6 +236,8 @@ static int run(int argc, char** argv) {
                                 : "DISAGREES");
     if (!r.pass) failures.push_back(r.figure + " disagrees");
   }
+  print_proofs(proofs);
+  for (const auto& f : proofs.failures()) failures.push_back(f);
   std::printf("\n  The polynomial itself is within 5.4e-11 of cos x, an equal ripple of four peaks;\n"
               "  the binary64 rounding adds about 1e-16, so every result is within %.4f ulp of cos x\n"
               "  and only results whose cosine sits within %.4f ulp of a binary32 midpoint round\n"
@@ -272,6 +277,7 @@ static int run(int argc, char** argv) {
                                        {"verdict", r.informational ? "-"
                                                    : r.pass        ? "agrees"
                                                                    : "disagrees"}});
+  j["proofs"] = proofs_json(proofs);
   if (const std::string e = render_plots(dir, poly, s); !e.empty()) failures.push_back("plots: " + e);
   j["pass"] = failures.empty();
   std::ofstream(dir / "summary.json") << j.dump(2) << '\n';

@@ -1,0 +1,122 @@
+#include "certify.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <mpfr.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "scripts.h"
+
+extern char** environ;
+
+namespace cosdf::proof {
+namespace {
+
+// Gappa writes a bound as an integer times a power of two, "m" or "mb-e".
+double gappa_number(const std::string& mantissa, const std::string& exponent, mpfr_rnd_t rnd) {
+  mpfr_t v;
+  mpfr_init2(v, 512);
+  mpfr_set_str(v, mantissa.c_str(), 10, MPFR_RNDN); // exact: Gappa's integers are far shorter
+  mpfr_mul_2si(v, v, exponent.empty() ? 0 : std::stol(exponent), MPFR_RNDN);
+  const double d = mpfr_get_d(v, rnd);
+  mpfr_clear(v);
+  return d;
+}
+
+double hex_number(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+PolynomialCertificate parse_sollya(const std::string& output) {
+  PolynomialCertificate c{};
+  bool have_supnorm = false;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string what, a, b, d;
+    words >> what >> a >> b >> d;
+    if (what == "supnorm" && !b.empty()) {
+      c.supnorm = {hex_number(a), hex_number(b)};
+      have_supnorm = true;
+    } else if ((what == "extremum" || what == "value") && !d.empty()) {
+      (what == "extremum" ? c.extrema : c.values).push_back({hex_number(a), {hex_number(b), hex_number(d)}});
+    } else if (line.find("arning") != std::string::npos || line.find("rror") != std::string::npos) {
+      throw std::runtime_error("sollya: " + output);
+    }
+  }
+  if (!have_supnorm) throw std::runtime_error("sollya printed no supremum norm: " + output);
+  return c;
+}
+
+} // namespace
+
+double Enclosure64::magnitude() const { return std::fmax(std::fabs(lo), std::fabs(hi)); }
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    throw std::runtime_error("cannot run " + program);
+  }
+  std::string output;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;)
+    output.append(buf, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
+
+Enclosure64 parse_gappa(const std::string& output) {
+  static const std::regex goal(
+      R"(in \[(-?[0-9]+)(?:b(-?[0-9]+))?(?: \{[^}]*\})?, (-?[0-9]+)(?:b(-?[0-9]+))?)");
+  std::smatch m;
+  if (!std::regex_search(output, m, goal)) throw std::runtime_error("gappa proved no enclosure: " + output);
+  return {gappa_number(m[1], m[2], MPFR_RNDD), gappa_number(m[3], m[4], MPFR_RNDU)};
+}
+
+Certificates certify(const std::filesystem::path& script_dir) {
+  const auto run = [](const char* tool, std::vector<std::string> args) {
+    return std::async(std::launch::async, [tool, args] { return run_program(tool, args); });
+  };
+  auto sollya = run(COSDF_SOLLYA, {"--nocolor", (script_dir / sollya_script).string()});
+  std::vector<std::future<ProgramRun>> gappa;
+  for (const oracle::Mode m : oracle::all_modes)
+    gappa.push_back(run(COSDF_GAPPA, {(script_dir / gappa_script(m)).string()}));
+
+  Certificates c;
+  const ProgramRun s = sollya.get();
+  if (s.status != 0) throw std::runtime_error("sollya failed: " + s.output);
+  c.polynomial = parse_sollya(s.output);
+  for (std::size_t i = 0; i < gappa.size(); ++i) {
+    const ProgramRun g = gappa[i].get();
+    if (g.status != 0)
+      throw std::runtime_error("gappa failed on " + gappa_script(oracle::all_modes[i]) + ": " + g.output);
+    c.rounding[i] = parse_gappa(g.output);
+  }
+  return c;
+}
+
+} // namespace cosdf::proof

@@ -1,0 +1,56 @@
+// The certified figures, from Sollya (the polynomial's error) and Gappa (the
+// rounding errors of the evaluation), run on the generated scripts as
+// subprocesses with fixed arguments.
+#ifndef COSDF_PROOF_CERTIFY_H
+#define COSDF_PROOF_CERTIFY_H
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rounding.h"
+
+namespace cosdf::proof {
+
+// A certified enclosure [lo, hi], each bound rounded outward to binary64.
+struct Enclosure64 {
+  double lo, hi;
+  double magnitude() const; // max |v| over the enclosure
+};
+
+struct Point {
+  double x;
+  Enclosure64 e; // cos x - P(x) at x
+};
+
+struct PolynomialCertificate {
+  Enclosure64 supnorm;        // sup |cos x - P(x)| over |x| <= the domain's end
+  std::vector<Point> extrema; // interior extrema of cos x - P(x) on (0, pi/4], located numerically
+  std::vector<Point> values;  // at pi/4, 0.8, 1 and 1.5
+};
+
+struct Certificates {
+  PolynomialCertificate polynomial;
+  std::array<Enclosure64, 4> rounding; // sum - P(x), per direction in oracle::all_modes order
+};
+
+// A program's exit status and its standard output and error, merged.
+struct ProgramRun {
+  int status;
+  std::string output;
+};
+
+// Runs program (an absolute path) with args, no shell involved.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args);
+
+// Runs Sollya and the four Gappa scripts in script_dir, in parallel.
+// Throws with the tool's output if a tool fails or prints no result.
+Certificates certify(const std::filesystem::path& script_dir);
+
+// Gappa's enclosure of the goal in its output ("... in [a, b]").
+Enclosure64 parse_gappa(const std::string& output);
+
+} // namespace cosdf::proof
+
+#endif

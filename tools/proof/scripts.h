@@ -1,0 +1,34 @@
+// The proof scripts, generated from a variant (coefficients and evaluation
+// order) and the templates in proof/: one Sollya script for the polynomial's
+// error and one Gappa script per rounding direction for the rounding errors.
+#ifndef COSDF_PROOF_SCRIPTS_H
+#define COSDF_PROOF_SCRIPTS_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "evaluation.h"
+#include "rounding.h"
+
+namespace cosdf::proof {
+
+struct Script {
+  std::string file_name;
+  std::string text;
+};
+
+inline const std::string sollya_script = "polynomial.sollya";
+std::string gappa_script(oracle::Mode m); // "rounding-nearest.g", ...
+
+// The scripts for v, from the templates polynomial.sollya.in and
+// rounding.gappa.in in template_dir.  Throws if a template is missing or
+// names an unknown placeholder.
+std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir);
+
+// Writes them into dir (created if need be).
+void write_scripts(const std::vector<Script>& scripts, const std::filesystem::path& dir);
+
+} // namespace cosdf::proof
+
+#endif

@@ -1,0 +1,167 @@
+#include "thresholds.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "mpfr_oracle.h"
+
+namespace cosdf::proof {
+namespace {
+
+using oracle::Mode;
+
+constexpr std::uint64_t nan_bits = 0x7FF8000000000000, inf_bits = 0x7FF0000000000000;
+constexpr std::uint32_t binary32_nan = 0x7FC00000;
+
+struct Interval {
+  double lo, hi;
+  bool nan = false; // some value of the range may be NaN
+};
+
+Interval operate(char op, const Interval& a, const Interval& b, Mode m) {
+  if (a.nan || b.nan) return {NAN, NAN, true};
+  Interval r;
+  if (op == '+') {
+    r = {oracle::binary64_add(a.lo, b.lo, m), oracle::binary64_add(a.hi, b.hi, m)};
+  } else {
+    const double c[] = {oracle::binary64_mul(a.lo, b.lo, m), oracle::binary64_mul(a.lo, b.hi, m),
+                        oracle::binary64_mul(a.hi, b.lo, m), oracle::binary64_mul(a.hi, b.hi, m)};
+    r = {*std::min_element(std::begin(c), std::end(c)), *std::max_element(std::begin(c), std::end(c))};
+    for (const double d : c) r.nan |= std::isnan(d);
+  }
+  r.nan |= std::isnan(r.lo) || std::isnan(r.hi);
+  return r;
+}
+
+struct Enclosure {
+  float lo, hi;
+  bool nan;
+};
+
+// The binary32 results for every x2 in [x2_lo, x2_hi], by the program after
+// its first operation (x2 = x * x).
+Enclosure enclose(const Variant& v, double x2_lo, double x2_hi, Mode m) {
+  const auto& ops = program(v.order);
+  std::map<std::string, Interval> values{{"x2", {x2_lo, x2_hi}}, {"1", {1, 1}}};
+  for (int p = 2; p <= 8; p += 2) {
+    const double k = v.coefficients.k(p);
+    values["K" + std::to_string(p)] = {k, k};
+  }
+  for (std::size_t i = 1; i < ops.size(); ++i) {
+    const auto a = values.find(ops[i].a), b = values.find(ops[i].b);
+    if (a == values.end() || b == values.end())
+      throw std::logic_error("operand before its operation: " + ops[i].dst);
+    values[ops[i].dst] = operate(ops[i].op, a->second, b->second, m);
+  }
+  const Interval& sum = values.at("sum");
+  if (sum.nan) return {NAN, NAN, true};
+  return {oracle::binary32_round(sum.lo, m), oracle::binary32_round(sum.hi, m), false};
+}
+
+bool gives(const Enclosure& e, std::uint32_t want) {
+  if (want == binary32_nan) return e.nan;
+  return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
+}
+
+// An argument in [x_first, x_last] whose square rounds to x2, if one is found
+// next to sqrt(x2); for x2 that is not a normal number (0, subnormal, inf)
+// every x2 counts as reached.
+std::optional<double> argument_for(double x2, double x_first, double x_last, Mode m) {
+  if (!std::isnormal(x2)) return std::clamp(std::sqrt(x2), x_first, x_last);
+  double x = std::sqrt(x2);
+  for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0);
+  for (int i = 0; i < 9; ++i, x = std::nextafter(x, HUGE_VAL))
+    if (x >= x_first && x <= x_last && oracle::binary64_mul(x, x, m) == x2) return x;
+  return std::nullopt;
+}
+
+std::string hex64(std::uint64_t b) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(b));
+  return buf;
+}
+
+std::string hex32(std::uint32_t b) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", b);
+  return buf;
+}
+
+} // namespace
+
+std::vector<Claim> stated_thresholds() {
+  const Mode n = Mode::nearest;
+  return {
+      {"|x| <= 0x3F300000017CE85F", n, 0, 0x3F300000017CE85F, 0x3F800000},
+      {"|x| = 0x3F300000017CE860", n, 0x3F300000017CE860, 0x3F300000017CE860, 0x3F7FFFFF},
+      {"|x| = 0x410E2D8401CF2F5F", n, 0x410E2D8401CF2F5F, 0x410E2D8401CF2F5F, 0x7F7FFFFF},
+      {"0x410E2D8401CF2F60 <= |x| < 2^512", n, 0x410E2D8401CF2F60, 0x5FEFFFFFFFFFFFFF, 0x7F800000},
+      {"finite |x| >= 2^512", n, 0x5FF0000000000000, 0x7FEFFFFFFFFFFFFF, binary32_nan},
+      {"|x| = inf", n, inf_bits, inf_bits, binary32_nan},
+      {"x = NaN", n, nan_bits, nan_bits, binary32_nan},
+  };
+}
+
+std::vector<Claim> directed_thresholds() {
+  return {
+      {"0 < |x| <= 0x3E50000000BCE85F", Mode::upward, 1, 0x3E50000000BCE85F, 0x3F800001},
+      {"|x| = 0x3E50000000BCE860", Mode::upward, 0x3E50000000BCE860, 0x3E50000000BCE860, 0x3F800000},
+      {"finite |x| >= 2^512", Mode::downward, 0x5FF0000000000000, 0x7FEFFFFFFFFFFFFF, 0x7F7FFFFF},
+      {"finite |x| >= 2^512", Mode::towardzero, 0x5FF0000000000000, 0x7FEFFFFFFFFFFFFF, 0x7F7FFFFF},
+  };
+}
+
+ClaimResult prove(const Variant& v, const Claim& c) {
+  const auto& ops = program(v.order);
+  if (ops.empty() || ops[0].dst != "x2" || ops[0].a != "x" || ops[0].b != "x")
+    throw std::logic_error("the program does not start with x2 = x * x");
+  for (std::size_t i = 1; i < ops.size(); ++i)
+    if (ops[i].a == "x" || ops[i].b == "x") throw std::logic_error("x is used after x2 = x * x");
+
+  const double x_first = std::bit_cast<double>(c.x_first), x_last = std::bit_cast<double>(c.x_last);
+  const double x2_first = oracle::binary64_mul(x_first, x_first, c.mode);
+  const double x2_last = oracle::binary64_mul(x_last, x_last, c.mode);
+  ClaimResult r;
+  if (std::isnan(x2_first) || std::isnan(x2_last)) { // a NaN argument: a single evaluation
+    r.intervals = 1;
+    r.proved = gives(enclose(v, x2_first, x2_first, c.mode), c.want);
+    if (!r.proved) r.detail = "NaN does not give " + hex32(c.want);
+    return r;
+  }
+
+  constexpr std::uint64_t budget = 1'000'000;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> todo{
+      {std::bit_cast<std::uint64_t>(x2_first), std::bit_cast<std::uint64_t>(x2_last)}};
+  while (!todo.empty()) {
+    const auto [lo, hi] = todo.back();
+    todo.pop_back();
+    if (++r.intervals > budget) {
+      r.detail = "undecided after " + std::to_string(budget) + " intervals of x2";
+      return r;
+    }
+    const Enclosure e = enclose(v, std::bit_cast<double>(lo), std::bit_cast<double>(hi), c.mode);
+    if (gives(e, c.want)) continue;
+    if (lo == hi) {
+      const double x2 = std::bit_cast<double>(lo);
+      const auto x = argument_for(x2, x_first, x_last, c.mode);
+      if (!x) continue; // no argument of the range squares to this x2
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "x = %s (%a) gives %s", hex64(std::bit_cast<std::uint64_t>(*x)).c_str(),
+                    *x, e.nan ? "NaN" : hex32(std::bit_cast<std::uint32_t>(e.lo)).c_str());
+      r.detail = buf;
+      return r;
+    }
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    todo.push_back({mid + 1, hi});
+    todo.push_back({lo, mid});
+  }
+  r.proved = true;
+  return r;
+}
+
+} // namespace cosdf::proof

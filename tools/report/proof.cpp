@@ -1,0 +1,224 @@
+#include "proof.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+#include "math_internal.h"
+
+namespace cosdf::report {
+namespace {
+
+using oracle::Mode;
+
+std::string format(const char* fmt, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+std::string hex32(std::uint32_t b) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", b);
+  return buf;
+}
+
+// Sums and products rounded up: a rounding-to-nearest result plus one ulp
+// lies above the exact value.
+double up(double v) { return std::nextafter(v, HUGE_VAL); }
+
+// An interval of certified values agrees with a figure stated to some digits
+// when both its ends round to it.
+bool rounds_to(const char* fmt, const proof::Enclosure64& e, const std::string& stated) {
+  return format(fmt, e.lo) == stated && format(fmt, e.hi) == stated;
+}
+
+std::string enclosure(const char* fmt, const proof::Enclosure64& e) {
+  return "[" + format(fmt, e.lo) + ", " + format(fmt, e.hi) + "]";
+}
+
+// The kernel's bits at both ends of a claim's range and at their negations,
+// in the claim's direction.
+std::string measure(const proof::Claim& c) {
+  const oracle::ScopedRounding mode(c.mode);
+  if (!mode.ok()) return "(mode refused)";
+  std::string got;
+  for (const std::uint64_t b : {c.x_first, c.x_last}) {
+    for (const std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
+      const float r = __cosdf(std::bit_cast<double>(b ^ sign));
+      const std::string s = std::isnan(r) ? "NaN" : hex32(std::bit_cast<std::uint32_t>(r));
+      if (got.empty())
+        got = s;
+      else if (got != s)
+        return "differs: " + got + ", " + s;
+    }
+  }
+  return got + (c.x_first == c.x_last ? "" : " at both ends");
+}
+
+void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
+  rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", "<= 5.37e-11",
+                  m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.6e", p.supnorm),
+                  p.supnorm.hi <= 5.37e-11 && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
+  struct Peak {
+    const char* value;
+    const char* where;
+  };
+  const Peak peaks[] = {
+      {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
+  for (std::size_t i = 0; i < std::size(peaks); ++i) {
+    const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
+    const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
+    std::string measured = "-";
+    if (m && i < m->polynomial.extrema.size())
+      measured = format("%.4e", m->polynomial.extrema[i].second) + " at " +
+                 format("%.5f", m->polynomial.extrema[i].first);
+    if (i >= p.extrema.size() || p.extrema.size() != std::size(peaks)) {
+      rows.push_back({figure, stated, measured,
+                      format("%.0f extrema found", static_cast<double>(p.extrema.size())), false});
+      continue;
+    }
+    const proof::Point& e = p.extrema[i];
+    // The peak is at least |e| at the located point and at most the supnorm.
+    rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
+                    rounds_to("%.3e", e.e, peaks[i].value) && format("%.4f", e.x) == peaks[i].where &&
+                        (e.e.lo > 0 || e.e.hi < 0)});
+  }
+  const char* at[] = {"-5.365e-11", "-1.8e-10", "-3.4e-08", "-7.3e-06"};
+  const char* digits[] = {"%.3e", "%.1e", "%.1e", "%.1e"};
+  for (std::size_t i = 0; i < std::size(at); ++i) {
+    if (i >= p.values.size()) {
+      rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false});
+      continue;
+    }
+    const proof::Point& v = p.values[i];
+    std::string measured = "-";
+    if (m && i == 0) measured = format("%.4e", m->polynomial.at_quarter_pi);
+    if (m && i > 0 && i - 1 < m->polynomial.beyond.size())
+      measured = format("%.3e", m->polynomial.beyond[i - 1].second);
+    rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
+                    enclosure("%.6e", v.e), rounds_to(digits[i], v.e, at[i])});
+  }
+}
+
+} // namespace
+
+std::vector<std::string> ProofResults::failures() const {
+  std::vector<std::string> f;
+  if (!tool_failure.empty()) f.push_back("proof tools: " + tool_failure);
+  for (const auto& r : rows)
+    if (!r.pass) f.push_back("proof of " + r.figure + " fails");
+  return f;
+}
+
+ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& script_dir, const Measured* m) {
+  ProofResults r;
+  try {
+    r.certificates = proof::certify(script_dir);
+  } catch (const std::exception& e) {
+    r.tool_failure = e.what();
+  }
+  auto& rows = r.rows;
+  if (r.tool_failure.empty()) {
+    const proof::Certificates& c = r.certificates;
+    polynomial_rows(c.polynomial, m, rows);
+    const double poly = c.polynomial.supnorm.hi;
+    for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+      const double sum_error = c.rounding[i].magnitude();
+      rows.push_back({"|sum - P(x)|, " + std::string(oracle::name(oracle::all_modes[i])), "about 1e-16", "-",
+                      enclosure("%.4e", c.rounding[i]), sum_error < 1e-15});
+      // |sum - cos x| <= E, with cos x in [1/2, 1], where binary32 values
+      // are 2^-24 apart.
+      const double distance = up(up(poly + sum_error) * 0x1p24);
+      if (oracle::all_modes[i] == Mode::nearest) {
+        r.midpoint_distance_ulp = distance;
+        r.result_error_ulp = up(0.5 + distance);
+      } else {
+        r.boundary_distance_ulp[i] = distance;
+      }
+    }
+    const Accuracy* a32 = m ? &m->sweeps.binary32.accuracy : nullptr;
+    const Accuracy* a64 = m ? &m->sweeps.binary64.accuracy : nullptr;
+    const double max_ulp = m ? std::max(a32->max_ulp, a64->max_ulp) : 0;
+    const double max_distance = m ? std::max(a32->max_misrounded_distance, a64->max_misrounded_distance) : 0;
+    rows.push_back({"error of the result, nearest", "<= 0.501 ulp", m ? format("%.5f ulp", max_ulp) : "-",
+                    format("<= %.7f ulp", r.result_error_ulp),
+                    r.result_error_ulp <= 0.501 && max_ulp <= r.result_error_ulp});
+    rows.push_back({"misrounded cos x: distance from a midpoint", "about 0.001 ulp or less",
+                    m ? format("%.5f ulp", max_distance) : "-",
+                    format("<= %.7f ulp", r.midpoint_distance_ulp),
+                    r.midpoint_distance_ulp <= 0.001 && max_distance <= r.midpoint_distance_ulp});
+    for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
+      // Fewer than one binary32 value lies within the distance of cos x, so
+      // the result is the correctly rounded one or its neighbour.
+      rows.push_back(
+          {std::string(oracle::name(oracle::all_modes[i])) + ": cos x to a binary32, if not correct",
+           "(not stated)", "-", format("<= %.7f ulp", r.boundary_distance_ulp[i]),
+           r.boundary_distance_ulp[i] < 0.5, true});
+    }
+  }
+  for (const auto& claims : {proof::stated_thresholds(), proof::directed_thresholds()}) {
+    for (const auto& c : claims) {
+      const proof::ClaimResult res = proof::prove(v, c);
+      const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
+      const std::string measured = m ? measure(c) : "-";
+      rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
+                      res.proved ? "every argument (" + std::to_string(res.intervals) + " x2 intervals)"
+                                 : "REFUTED: " + res.detail,
+                      res.proved && (!m || measured.rfind(want, 0) == 0)});
+      r.thresholds.emplace_back(c, res);
+    }
+  }
+  return r;
+}
+
+void print_proofs(const ProofResults& r) {
+  std::printf(
+      "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
+      "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
+  if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
+  std::printf("  %-50s %-24s %-22s %-34s %s\n", "figure", "stated", "measured", "proved", "verdict");
+  for (const auto& row : r.rows)
+    std::printf("  %-50s %-24s %-22s %-34s %s\n", row.figure.c_str(), row.stated.c_str(),
+                row.measured.c_str(), row.proved.c_str(),
+                !row.pass           ? "FAILS"
+                : row.informational ? "-"
+                                    : "proved");
+}
+
+nlohmann::json proofs_json(const ProofResults& r) {
+  nlohmann::json j;
+  j["pass"] = r.failures().empty();
+  if (!r.tool_failure.empty()) j["tool_failure"] = r.tool_failure;
+  const auto& p = r.certificates.polynomial;
+  j["poly_supnorm"] = {p.supnorm.lo, p.supnorm.hi};
+  for (const auto& e : p.extrema) j["poly_extrema"].push_back({{"x", e.x}, {"error", {e.e.lo, e.e.hi}}});
+  for (const auto& e : p.values) j["poly_values"].push_back({{"x", e.x}, {"error", {e.e.lo, e.e.hi}}});
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i)
+    j["sum_minus_p"][std::string(oracle::name(oracle::all_modes[i]))] = {r.certificates.rounding[i].lo,
+                                                                         r.certificates.rounding[i].hi};
+  j["result_error_ulp_nearest"] = r.result_error_ulp;
+  j["midpoint_distance_ulp_nearest"] = r.midpoint_distance_ulp;
+  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i)
+    j["boundary_distance_ulp"][std::string(oracle::name(oracle::all_modes[i]))] = r.boundary_distance_ulp[i];
+  for (const auto& [c, res] : r.thresholds)
+    j["thresholds"].push_back({{"arguments", c.arguments},
+                               {"mode", std::string(oracle::name(c.mode))},
+                               {"result", c.want == 0x7FC00000 ? "NaN" : hex32(c.want)},
+                               {"proved", res.proved},
+                               {"x2_intervals", res.intervals},
+                               {"detail", res.detail}});
+  for (const auto& row : r.rows)
+    j["rows"].push_back({{"figure", row.figure},
+                         {"stated", row.stated},
+                         {"measured", row.measured},
+                         {"proved", row.proved},
+                         {"verdict", !row.pass           ? "fails"
+                                     : row.informational ? "-"
+                                                         : "proved"}});
+  return j;
+}
+
+} // namespace cosdf::report
