@@ -1,5 +1,5 @@
 # Entry points of the quick start.  Everything goes through the CMake presets.
-.PHONY: deps build check report bench
+.PHONY: deps build check report bench proof
 
 deps:
 	bash cmake/install-deps.sh report check
@@ -23,6 +23,10 @@ report:
 	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=OFF
 	cmake --build --preset release --target cosdf-report
 	./build/release/tools/cosdf-report
+
+# The report's proofs, with Coq re-checking the round-to-nearest chain.
+proof: build
+	./build/release/tools/cosdf-prove --coq
 
 # Benchmarks beside the peers; the table of ratios goes to bench/results.md.
 bench: build

@@ -41,8 +41,10 @@ struct ProgramRun {
   std::string output;
 };
 
-// Runs program (an absolute path) with args, no shell involved.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args);
+// Runs program (an absolute path) with args, no shell involved.  With
+// stdout_file, the standard output goes there and output holds the error.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& stdout_file = {});
 
 // Runs Sollya and the four Gappa scripts in script_dir, in parallel.
 // Throws with the tool's output if a tool fails or prints no result.

@@ -9,18 +9,48 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "certify.h"
 #include "proof.h"
 #include "scripts.h"
 #include "tool_main.h"
 #include "variant_options.h"
 
+namespace {
+
+// Coq re-checks Gappa's proof of the rounding errors in round to nearest and
+// proves the polynomial's error bound with CoqInterval.  Returns what failed.
+std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
+  using namespace cosdf::proof;
+  if (std::string(COSDF_COQC).empty())
+    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
+            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
+  std::vector<std::string> failures;
+  const std::filesystem::path gappa_proof = work / "rounding_nearest.v";
+  const ProgramRun g = run_program(
+      COSDF_GAPPA, {"-Bcoq", (work / gappa_script(cosdf::oracle::Mode::nearest)).string()}, gappa_proof);
+  if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
+  for (const auto& file : {gappa_proof, work / coq_polynomial_script}) {
+    std::printf("coqc %s ...\n", file.c_str());
+    std::fflush(stdout);
+    const ProgramRun c = run_program(COSDF_COQC, {"-q", file.string()});
+    std::printf("%s  %s\n", c.output.c_str(), c.status == 0 ? "checked" : "FAILED");
+    if (c.status != 0) failures.push_back("Coq rejects " + file.filename().string());
+  }
+  return failures;
+}
+
+} // namespace
+
 static int run(int argc, char** argv) {
   CLI::App app{"Proves the kernel's accuracy and thresholds for every binary64 argument"};
   std::string work = COSDF_DEFAULT_PROOF_WORK_DIR;
+  bool coq = false;
   app.add_option("--work", work, "folder for the generated scripts")->capture_default_str();
+  app.add_flag("--coq", coq, "also have Coq re-check the round-to-nearest proof and the polynomial bound");
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -29,7 +59,12 @@ static int run(int argc, char** argv) {
   cosdf::proof::write_scripts(cosdf::proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), work);
   const cosdf::report::ProofResults r = cosdf::report::run_proofs(v, work, nullptr);
   cosdf::report::print_proofs(r);
-  const auto failures = r.failures();
+  auto failures = r.failures();
+  if (coq) {
+    std::printf(
+        "\nCoq (Gappa's proof of the rounding errors in round to nearest, CoqInterval for the polynomial)\n");
+    for (const auto& f : check_with_coq(work)) failures.push_back(f);
+  }
   if (failures.empty()) {
     std::printf("\nPASS: every proof holds\n");
     return 0;

@@ -19,10 +19,11 @@ struct Script {
 };
 
 inline const std::string sollya_script = "polynomial.sollya";
-std::string gappa_script(oracle::Mode m); // "rounding-nearest.g", ...
+inline const std::string coq_polynomial_script = "polynomial.v"; // for the Coq check
+std::string gappa_script(oracle::Mode m);                        // "rounding-nearest.g", ...
 
-// The scripts for v, from the templates polynomial.sollya.in and
-// rounding.gappa.in in template_dir.  Throws if a template is missing or
+// The scripts for v, from the templates polynomial.sollya.in,
+// rounding.gappa.in and polynomial.v.in in template_dir.  Throws if a template is missing or
 // names an unknown placeholder.
 std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir);
 

@@ -59,9 +59,10 @@ std::string measure(const proof::Claim& c) {
 }
 
 void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
-  rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", "<= 5.37e-11",
-                  m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.6e", p.supnorm),
-                  p.supnorm.hi <= 5.37e-11 && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
+  rows.push_back(
+      {"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", proof::stated_polynomial_error),
+       m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.10e", p.supnorm),
+       p.supnorm.hi <= proof::stated_polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
   struct Peak {
     const char* value;
     const char* where;
@@ -165,7 +166,7 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
       const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
       const std::string measured = m ? measure(c) : "-";
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
-                      res.proved ? "every argument (" + std::to_string(res.intervals) + " x2 intervals)"
+                      res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                                  : "REFUTED: " + res.detail,
                       res.proved && (!m || measured.rfind(want, 0) == 0)});
       r.thresholds.emplace_back(c, res);
@@ -179,9 +180,9 @@ void print_proofs(const ProofResults& r) {
       "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
       "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
-  std::printf("  %-50s %-24s %-22s %-34s %s\n", "figure", "stated", "measured", "proved", "verdict");
+  std::printf("  %-50s %-24s %-24s %-34s %s\n", "figure", "stated", "measured", "proved", "verdict");
   for (const auto& row : r.rows)
-    std::printf("  %-50s %-24s %-22s %-34s %s\n", row.figure.c_str(), row.stated.c_str(),
+    std::printf("  %-50s %-24s %-24s %-34s %s\n", row.figure.c_str(), row.stated.c_str(),
                 row.measured.c_str(), row.proved.c_str(),
                 !row.pass           ? "FAILS"
                 : row.informational ? "-"
