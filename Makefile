@@ -26,6 +26,7 @@ report:
 
 # The report's proofs, with Coq re-checking the round-to-nearest chain.
 proof: build
+	bash cmake/install-deps.sh proof
 	./build/release/tools/cosdf-prove --coq
 
 # Benchmarks beside the peers; the table of ratios goes to bench/results.md.

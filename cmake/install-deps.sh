@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a task needs are there.
 #
-#   install-deps.sh [report] [check]
+#   install-deps.sh [report] [check] [proof]
 #
 # "report" is what building the project and running the verification
 # report need; "check" adds what only the full test suite and the
 # benchmarks need: more compilers and linkers for the build matrix, the
-# cross compilers and qemu, musl, Google Benchmark and SLEEF.  With no
-# argument, both.  As root it installs what is missing; otherwise it prints
-# the exact command and fails, so that nothing half-configured is built.
+# cross compilers and qemu, musl, Google Benchmark and SLEEF; "proof" is
+# Coq and its libraries for make proof.  With no argument, report and check.
+# As root it installs what is missing; otherwise it prints the exact command
+# and fails, so that nothing half-configured is built.
 set -euo pipefail
 
 report=(
@@ -18,6 +19,7 @@ report=(
   libmpfr-dev libgmp-dev                     # the reference oracle
   libcli11-dev nlohmann-json3-dev            # command-line tools and the report's summary
   gnuplot-nox                                # the report's plots
+  sollya gappa                               # the report's proofs
 )
 check=(
   g++-11 clang-13 clang-15 clang-16          # the build matrix's other compilers ...
@@ -34,7 +36,8 @@ for group in "$@"; do
   case $group in
   report) packages+=("${report[@]}") ;;
   check) packages+=("${check[@]}") ;;
-  *) echo "unknown group '$group' (report, check)" >&2; exit 2 ;;
+  proof) packages+=(coq libcoq-gappa libcoq-flocq libcoq-interval) ;; # Coq re-checks the proofs
+  *) echo "unknown group '$group' (report, check, proof)" >&2; exit 2 ;;
   esac
 done
 

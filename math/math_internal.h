@@ -25,7 +25,14 @@ extern "C" {
  * nearest.  The result is bit-identical to a fixed binary64 evaluation of an
  * even degree-8 polynomial under the caller's rounding mode; outside the
  * domain that same polynomial value is returned unchecked.  Reentrant; raises
- * only the status flags its arithmetic raises. */
+ * only the status flags its arithmetic raises.
+ *
+ * Two results of that evaluation in the directed modes are kept as they are
+ * (callers rely on the bits): upward, every 0 < |x| <= 0x3E50000000BCE85F
+ * gives 0x3F800001, 1 + 2^-23, since 1 + K2*x2 rounds up to 1 and K4*x4 then
+ * lifts the sum above 1; downward and toward zero, every finite
+ * |x| >= 2^512 gives 0x7F7FFFFF, not NaN, since x*x rounds to the largest
+ * double instead of overflowing. */
 COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
 
 /* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any

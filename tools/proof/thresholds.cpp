@@ -68,9 +68,11 @@ bool gives(const Enclosure& e, std::uint32_t want) {
   return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
 }
 
-// An argument in [x_first, x_last] whose square rounds to x2, if one is found
-// next to sqrt(x2); for x2 that is not a normal number (0, subnormal, inf)
-// every x2 counts as reached.
+// An argument in [x_first, x_last] whose square rounds to x2.  For a normal
+// x2, R(x*x) = x2 needs |x*x - x2| <= ulp(x2), so x lies within an ulp of the
+// exact square root and within two of the rounded one: the search next to
+// sqrt(x2) is complete.  A zero, subnormal or infinite x2 counts as reached
+// (the refutation then names x2 itself).
 std::optional<double> argument_for(double x2, double x_first, double x_last, Mode m) {
   if (!std::isnormal(x2)) return std::clamp(std::sqrt(x2), x_first, x_last);
   double x = std::sqrt(x2);

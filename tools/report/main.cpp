@@ -6,6 +6,7 @@
 //    every binary32 argument and for a seeded binary64 sample.
 // 3. The polynomial's own error cos x - P(x), with P exact.
 // 4. The stated accuracy figures beside the measured ones, with verdicts.
+// 5. The proofs for every binary64 argument (proof.h), beside them.
 //
 // Exit status: 0 when everything matches and meets its bound, 1 otherwise
 // (the last line names what failed), 2 for bad options.

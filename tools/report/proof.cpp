@@ -61,7 +61,7 @@ std::string measure(const proof::Claim& c) {
 void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
   rows.push_back(
       {"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", proof::stated_polynomial_error),
-       m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.10e", p.supnorm),
+       m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.15e", p.supnorm),
        p.supnorm.hi <= proof::stated_polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
   struct Peak {
     const char* value;
@@ -128,7 +128,7 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
-      rows.push_back({"|sum - P(x)|, " + std::string(oracle::name(oracle::all_modes[i])), "about 1e-16", "-",
+      rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])), "about +-1e-16", "-",
                       enclosure("%.4e", c.rounding[i]), sum_error < 1e-15});
       // |sum - cos x| <= E, with cos x in [1/2, 1], where binary32 values
       // are 2^-24 apart.
@@ -180,9 +180,9 @@ void print_proofs(const ProofResults& r) {
       "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
       "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
-  std::printf("  %-50s %-24s %-24s %-34s %s\n", "figure", "stated", "measured", "proved", "verdict");
+  std::printf("  %-50s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
   for (const auto& row : r.rows)
-    std::printf("  %-50s %-24s %-24s %-34s %s\n", row.figure.c_str(), row.stated.c_str(),
+    std::printf("  %-50s %-24s %-24s %-44s %s\n", row.figure.c_str(), row.stated.c_str(),
                 row.measured.c_str(), row.proved.c_str(),
                 !row.pass           ? "FAILS"
                 : row.informational ? "-"
