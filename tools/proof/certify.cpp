@@ -15,8 +15,6 @@
 
 #include "scripts.h"
 
-extern char** environ;
-
 namespace cosdf::proof {
 namespace {
 
@@ -103,11 +101,12 @@ Enclosure64 parse_gappa(const std::string& output) {
 }
 
 Certificates certify(const std::filesystem::path& script_dir) {
-  const auto run = [](const char* tool, std::vector<std::string> args) {
+  const auto run = [](const char* tool, const std::vector<std::string>& args) {
     return std::async(std::launch::async, [tool, args] { return run_program(tool, args); });
   };
   auto sollya = run(COSDF_SOLLYA, {"--nocolor", (script_dir / sollya_script).string()});
   std::vector<std::future<ProgramRun>> gappa;
+  gappa.reserve(oracle::all_modes.size());
   for (const oracle::Mode m : oracle::all_modes)
     gappa.push_back(run(COSDF_GAPPA, {(script_dir / gappa_script(m)).string()}));
 

@@ -75,10 +75,11 @@ bool gives(const Enclosure& e, std::uint32_t want) {
 // (the refutation then names x2 itself).
 std::optional<double> argument_for(double x2, double x_first, double x_last, Mode m) {
   if (!std::isnormal(x2)) return std::clamp(std::sqrt(x2), x_first, x_last);
-  double x = std::sqrt(x2);
-  for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0);
-  for (int i = 0; i < 9; ++i, x = std::nextafter(x, HUGE_VAL))
+  const std::uint64_t root = std::bit_cast<std::uint64_t>(std::sqrt(x2));
+  for (std::uint64_t b = root - 4; b <= root + 4; ++b) {
+    const double x = std::bit_cast<double>(b);
     if (x >= x_first && x <= x_last && oracle::binary64_mul(x, x, m) == x2) return x;
+  }
   return std::nullopt;
 }
 

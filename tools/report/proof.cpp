@@ -52,7 +52,7 @@ std::string measure(const proof::Claim& c) {
       if (got.empty())
         got = s;
       else if (got != s)
-        return "differs: " + got + ", " + s;
+        return "differs: " + got.append(", ").append(s);
     }
   }
   return got + (c.x_first == c.x_last ? "" : " at both ends");
