@@ -130,8 +130,16 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
       const double sum_error = c.rounding[i].magnitude();
       rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])), "about +-1e-16", "-",
                       enclosure("%.4e", c.rounding[i]), sum_error < 1e-15});
-      // |sum - cos x| <= E, with cos x in [1/2, 1], where binary32 values
-      // are 2^-24 apart.
+      // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
+      // [1/2, 1], where binary32 values are 2^-24 = 1 ulp apart.  In round
+      // to nearest a sum up to 1 rounds to within half an ulp, so the result
+      // is within 1/2 + E/ulp of cos x; a sum above 1 (by less than E, far
+      // below the midpoint 1 + 2^-24) rounds to 1, nearer still.  A result
+      // other than the correctly rounded one needs a midpoint between sum
+      // and cos x, so cos x within E of it.  In a directed mode a result
+      // other than the correctly rounded one needs a binary32 value between
+      // them instead; with E below half an ulp there is at most one, and the
+      // result is the neighbour of the correctly rounded one.
       const double distance = up(up(poly + sum_error) * 0x1p24);
       if (oracle::all_modes[i] == Mode::nearest) {
         r.midpoint_distance_ulp = distance;
@@ -152,8 +160,6 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
                     format("<= %.7f ulp", r.midpoint_distance_ulp),
                     r.midpoint_distance_ulp <= 0.001 && max_distance <= r.midpoint_distance_ulp});
     for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
-      // Fewer than one binary32 value lies within the distance of cos x, so
-      // the result is the correctly rounded one or its neighbour.
       rows.push_back(
           {std::string(oracle::name(oracle::all_modes[i])) + ": cos x to a binary32, if not correct",
            "(not stated)", "-", format("<= %.7f ulp", r.boundary_distance_ulp[i]),
