@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -33,11 +34,15 @@ std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
   const ProgramRun g = run_program(
       COSDF_GAPPA, {"-Bcoq", (work / gappa_script(cosdf::oracle::Mode::nearest)).string()}, gappa_proof);
   if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
-  for (const auto& file : {gappa_proof, work / coq_polynomial_script}) {
-    std::printf("coqc %s ...\n", file.c_str());
+  const std::pair<std::filesystem::path, const char*> proofs[] = {
+      {gappa_proof, "Gappa's proof of the enclosure of sum - P(x) above, round to nearest"},
+      {work / coq_polynomial_script,
+       "|cos x - P(x)| <= the stated bound for every real |x| <= pi/4 (CoqInterval)"}};
+  for (const auto& [file, what] : proofs) {
+    std::printf("  %s: %s ...", file.filename().c_str(), what);
     std::fflush(stdout);
     const ProgramRun c = run_program(COSDF_COQC, {"-q", file.string()});
-    std::printf("%s  %s\n", c.output.c_str(), c.status == 0 ? "checked" : "FAILED");
+    std::printf(" %s\n%s", c.status == 0 ? "checked" : "REJECTED", c.output.c_str());
     if (c.status != 0) failures.push_back("Coq rejects " + file.filename().string());
   }
   return failures;
