@@ -1,15 +1,15 @@
 // cosdf-prove: runs the report's proofs on their own, for the kernel's
 // variant or a faulty one (which they must reject): generates the scripts
 // into a work folder, runs Sollya, Gappa and the threshold proofs, and
-// prints the proved figures.  With --coq it also has Coq re-check Gappa's
-// round-to-nearest proof and the polynomial bound (CoqInterval).
+// prints the proved figures.  With --coq it also has Coq check the
+// round-to-nearest chain (Gappa's proof, CoqInterval for the polynomial).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -22,29 +22,32 @@
 
 namespace {
 
-// Coq re-checks Gappa's proof of the rounding errors in round to nearest and
-// proves the polynomial's error bound with CoqInterval.  Returns what failed.
+// Coq checks the round-to-nearest chain: Gappa's proof of the rounding
+// errors, given the polynomial's error bound, and CoqInterval's proof of that
+// bound.  Returns what failed.
 std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
   using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
   std::vector<std::string> failures;
-  const std::filesystem::path gappa_proof = work / "rounding_nearest.v";
-  const ProgramRun g = run_program(
-      COSDF_GAPPA, {"-Bcoq", (work / gappa_script(cosdf::oracle::Mode::nearest)).string()}, gappa_proof);
+  const std::filesystem::path proof = work / "chain_nearest.v";
+  const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
   if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
-  const std::pair<std::filesystem::path, const char*> proofs[] = {
-      {gappa_proof, "Gappa's proof of the enclosure of sum - P(x) above, round to nearest"},
-      {work / coq_polynomial_script,
-       "|cos x - P(x)| <= the stated bound for every real |x| <= pi/4 (CoqInterval)"}};
-  for (const auto& [file, what] : proofs) {
-    std::printf("  %s: %s ...", file.filename().c_str(), what);
-    std::fflush(stdout);
-    const ProgramRun c = run_program(COSDF_COQC, {"-q", file.string()});
-    std::printf(" %s\n%s", c.status == 0 ? "checked" : "REJECTED", c.output.c_str());
-    if (c.status != 0) failures.push_back("Coq rejects " + file.filename().string());
+  {
+    std::ifstream glue(work / chain_coq_script);
+    std::ofstream out(proof, std::ios::app);
+    out << glue.rdbuf();
+    if (!glue || !out) return {"cannot append " + chain_coq_script + " to " + proof.string()};
   }
+  const Enclosure64 e = parse_gappa(g.output);
+  std::printf("  %s: sum - cos x in [%.6e, %.6e] for every binary64 |x| <= pi/4\n"
+              "  (Gappa's proof, CoqInterval for the polynomial's error) ...",
+              proof.filename().c_str(), e.lo, e.hi);
+  std::fflush(stdout);
+  const ProgramRun c = run_program(COSDF_COQC, {"-q", proof.string()});
+  std::printf(" %s\n%s", c.status == 0 ? "checked" : "REJECTED", c.output.c_str());
+  if (c.status != 0) failures.push_back("Coq rejects " + proof.filename().string());
   return failures;
 }
 

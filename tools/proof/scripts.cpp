@@ -94,19 +94,27 @@ std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::pa
   scripts.push_back(
       {sollya_script, fill(read(template_dir / "polynomial.sollya.in"), values, "polynomial.sollya.in")});
 
-  values["ORIGIN"] = origin("polynomial.v.in");
-  scripts.push_back(
-      {coq_polynomial_script, fill(read(template_dir / "polynomial.v.in"), values, "polynomial.v.in")});
+  values["ORIGIN"] = origin("chain.v.in");
+  scripts.push_back({chain_coq_script, fill(read(template_dir / "chain.v.in"), values, "chain.v.in")});
 
   const std::string gappa = read(template_dir / "rounding.gappa.in");
   values["ORIGIN"] = origin("rounding.gappa.in");
   values["ROUNDED"] = gappa_program(program(v.order), false);
   values["EXACT"] = gappa_program(program(v.order), true);
+  values["GOAL"] = "sum - Msum";
+  values["HYPOTHESIS"] = values["HYPOTHESIS_TEXT"] = "";
   for (const oracle::Mode m : oracle::all_modes) {
     values["MODE"] = std::string(oracle::name(m));
     values["ROUNDING"] = gappa_direction(m);
     scripts.push_back({gappa_script(m), fill(gappa, values, "rounding.gappa.in")});
   }
+  values["MODE"] = "nearest";
+  values["ROUNDING"] = "ne";
+  values["GOAL"] = "sum - c";
+  values["HYPOTHESIS"] = " /\\ Msum - c in [-" + values["BOUND"] + ", " + values["BOUND"] + "]";
+  values["HYPOTHESIS_TEXT"] =
+      ",\n# given a real c within " + values["BOUND"] + " of P(x) (for the Coq check, c = cos x)";
+  scripts.push_back({chain_gappa_script, fill(gappa, values, "rounding.gappa.in")});
   return scripts;
 }
 

@@ -19,11 +19,16 @@ struct Script {
 };
 
 inline const std::string sollya_script = "polynomial.sollya";
-inline const std::string coq_polynomial_script = "polynomial.v"; // for the Coq check
-std::string gappa_script(oracle::Mode m);                        // "rounding-nearest.g", ...
+// For the Coq check of the round-to-nearest chain: the Gappa script whose
+// proof Coq checks (it assumes |P(x) - c| <= the stated bound and encloses
+// sum - c), and the Coq text that follows Gappa's proof and discharges the
+// assumption for c = cos x with CoqInterval.
+inline const std::string chain_gappa_script = "chain-nearest.g";
+inline const std::string chain_coq_script = "chain.v";
+std::string gappa_script(oracle::Mode m); // "rounding-nearest.g", ...
 
 // The scripts for v, from the templates polynomial.sollya.in,
-// rounding.gappa.in and polynomial.v.in in template_dir.  Throws if a template is missing or
+// rounding.gappa.in and chain.v.in in template_dir.  Throws if a template is missing or
 // names an unknown placeholder.
 std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir);
 
