@@ -161,7 +161,7 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
                     r.midpoint_distance_ulp <= 0.001 && max_distance <= r.midpoint_distance_ulp});
     for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
       rows.push_back(
-          {std::string(oracle::name(oracle::all_modes[i])) + ": misrounded cos x: distance from a float",
+          {std::string(oracle::name(oracle::all_modes[i])) + ": misrounded cos x, distance to a float",
            "(not stated)", "-", format("<= %.7f ulp", r.boundary_distance_ulp[i]),
            r.boundary_distance_ulp[i] < 0.5, true});
     }
