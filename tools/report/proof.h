@@ -5,6 +5,7 @@
 #ifndef COSDF_REPORT_PROOF_H
 #define COSDF_REPORT_PROOF_H
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
