@@ -16,8 +16,8 @@ check: build
 	cmake --build --preset asan
 	ctest --preset asan -j $$(nproc)
 
-# Only what the report needs: no cross compilers, qemu, musl, SLEEF or
-# Google Benchmark, and only the report's own program is built.
+# Only what the report needs: no cross compilers, qemu, musl or Google
+# Benchmark, and only the report's own program is built.
 report:
 	bash cmake/install-deps.sh report
 	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=OFF

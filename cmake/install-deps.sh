@@ -6,10 +6,10 @@
 # "report" is what building the project and running the verification
 # report need; "check" adds what only the full test suite and the
 # benchmarks need: more compilers and linkers for the build matrix, the
-# cross compilers and qemu, musl, Google Benchmark and SLEEF; "proof" is
-# Coq and its libraries for make proof.  With no argument, report and check.
-# As root it installs what is missing; otherwise it prints the exact command
-# and fails, so that nothing half-configured is built.
+# cross compilers and qemu, musl, Google Benchmark; "proof" is Coq and its
+# libraries for make proof.  With no argument, report and check.  As root it
+# installs what is missing; otherwise it prints the exact command and fails,
+# so that nothing half-configured is built.
 set -euo pipefail
 
 report=(
@@ -20,6 +20,7 @@ report=(
   libcli11-dev nlohmann-json3-dev            # command-line tools and the report's summary
   gnuplot-nox                                # the report's plots
   sollya gappa                               # the report's proofs
+  libsleef-dev                               # the report's accuracy judge; a benchmark peer
 )
 check=(
   g++-11 clang-13 clang-15 clang-16          # the build matrix's other compilers ...
@@ -27,7 +28,7 @@ check=(
   musl-tools                                 # C programs on musl
   g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-i686-linux-gnu
   qemu-user                                  # the cross-built cells of the build matrix
-  libbenchmark-dev libsleef-dev              # benchmarks and a peer (glibc's libmvec is in libc6-dev)
+  libbenchmark-dev                           # benchmarks (glibc's libmvec, a peer, is in libc6-dev)
 )
 
 [ $# -gt 0 ] || set -- report check

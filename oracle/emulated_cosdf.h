@@ -8,9 +8,10 @@
 //
 // It needs the processor in round to nearest and a correctly rounded
 // std::fma, and it uses neither the kernel's code nor the processor's
-// directed modes.  It is exact where no intermediate overflows and every
+// directed modes.  It is exact where no intermediate overflows, every
 // nonzero product has magnitude at least 2^-968 (so that its error is
-// representable): that holds for every binary32 argument with |x| <= 1, for
+// representable) and every step's value has the sign it has on |x| <= 1
+// (see Sign): that holds for every binary32 argument with |x| <= 1, for
 // zero, and for binary64 arguments with 2^-100 <= |x| <= 1.  It is checked
 // against the MPFR oracle in the tests.
 #ifndef COSDF_ORACLE_EMULATED_COSDF_H
@@ -43,62 +44,69 @@ inline Split two_sum(double a, double b) {
   return {s, (a - (s - bb)) + (b - bb)};
 }
 
-// One binary64 ulp away from zero or toward it; the argument is nonzero.
-inline double away_from_zero(double d) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) + 1); }
-inline double toward_zero(double d) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d) - 1); }
-inline float away_from_zero(float f) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + 1); }
-inline float toward_zero(float f) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) - 1); }
+// The sign of a step's values on |x| <= 1: x2, x4, x6, K4*x4, K8*x2, the
+// sums 1 + K2*x2, low and the result are positive, K2*x2, tail and high
+// negative (or zero, where the error is zero too).  Knowing it, a directed
+// step is one comparison and one integer addition, and loops over
+// arguments vectorise in every direction.
+enum class Sign { positive, negative };
 
 // The exact value nearest + error rounded in direction M, for a format whose
 // nearest value is given.  No value lies strictly between the exact value and
-// its nearest, so a step of one ulp suffices.
-template <Mode M, class T> T directed(T nearest, double error) {
+// its nearest, so a step of one ulp suffices: one step away from zero adds 1
+// to the encoding, one toward zero subtracts 1.
+template <class T> struct Encoding;
+template <> struct Encoding<double> { using Signed = std::int64_t; };
+template <> struct Encoding<float> { using Signed = std::int32_t; };
+
+template <Mode M, Sign S, class T> inline T directed(T nearest, double error) {
   if constexpr (M == Mode::nearest) {
     return nearest;
   } else {
-    const bool above = error > 0, below = error < 0;
-    const bool positive = nearest > 0;
-    bool step, away;
-    if constexpr (M == Mode::upward) {
-      step = above;
-      away = positive;
-    } else if constexpr (M == Mode::downward) {
-      step = below;
-      away = !positive;
-    } else {
-      step = positive ? below : above;
-      away = false;
-    }
-    return step ? (away ? away_from_zero(nearest) : toward_zero(nearest)) : nearest;
+    using Signed = typename Encoding<T>::Signed;
+    constexpr bool positive = S == Sign::positive;
+    // Whether the exact value lies beyond nearest in direction M, and
+    // whether that direction is away from zero.
+    bool beyond;
+    constexpr bool away = M == Mode::upward ? positive : M == Mode::downward ? !positive : false;
+    if constexpr (M == Mode::upward)
+      beyond = error > 0;
+    else if constexpr (M == Mode::downward)
+      beyond = error < 0;
+    else
+      beyond = positive ? error < 0 : error > 0;
+    const Signed n = std::bit_cast<Signed>(nearest), step = -static_cast<Signed>(beyond); // 0 or -1
+    return std::bit_cast<T>(away ? n - step : n + step);
   }
 }
 
-template <Mode M> double mul(double a, double b) {
+template <Mode M, Sign S> inline double mul(double a, double b) {
   const Split s = two_product(a, b);
-  return directed<M>(s.nearest, s.error);
+  return directed<M, S>(s.nearest, s.error);
 }
 
-template <Mode M> double add(double a, double b) {
+template <Mode M, Sign S> inline double add(double a, double b) {
   const Split s = two_sum(a, b);
-  return directed<M>(s.nearest, s.error);
+  return directed<M, S>(s.nearest, s.error);
 }
 
-template <Mode M> float to_binary32(double d) {
+template <Mode M> inline float to_binary32(double d) {
   const float f = static_cast<float>(d);
-  return directed<M>(f, d - static_cast<double>(f)); // the difference is exact
+  return directed<M, Sign::positive>(f, d - static_cast<double>(f)); // the difference is exact
 }
 
 } // namespace emulation
 
-template <Mode M> float emulated_cosdf(double x) {
+template <Mode M> inline float emulated_cosdf(double x) {
   using namespace emulation;
-  const double x2 = mul<M>(x, x);
-  const double x4 = mul<M>(x2, x2);
-  const double low = add<M>(add<M>(1.0, mul<M>(K2, x2)), mul<M>(K4, x4));
-  const double tail = add<M>(K6, mul<M>(K8, x2));
-  const double x6 = mul<M>(x2, x4);
-  const double high = mul<M>(x6, tail);
-  return to_binary32<M>(add<M>(low, high));
+  constexpr Sign pos = Sign::positive, neg = Sign::negative;
+  const double x2 = mul<M, pos>(x, x);
+  const double x4 = mul<M, pos>(x2, x2);
+  const double low = add<M, pos>(add<M, pos>(1.0, mul<M, neg>(K2, x2)), mul<M, pos>(K4, x4));
+  const double tail = add<M, neg>(K6, mul<M, pos>(K8, x2));
+  const double x6 = mul<M, pos>(x2, x4);
+  const double high = mul<M, neg>(x6, tail);
+  return to_binary32<M>(add<M, pos>(low, high));
 }
 
 inline float emulated_cosdf(double x, Mode m) {

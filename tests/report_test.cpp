@@ -5,14 +5,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bits.h"
 #include "coefficients.h"
+#include "discriminating_data.h"
 #include "domain.h"
+#include "judge.h"
 #include "mpfr_oracle.h"
 #include "polynomial.h"
 #include "reference_cos.h"
+#include "sample.h"
 #include "sweep.h"
+#include "verdicts.h"
 
 namespace {
 
@@ -99,6 +108,13 @@ TEST_P(SmallRange, SweepFiguresMatchAnMpfrRecount) {
   EXPECT_EQ(r.binary32.arguments, e.arguments);
   for (auto m : r.binary32.oracle_mismatches) EXPECT_EQ(m, 0u);
   EXPECT_EQ(r.binary32.symmetry_mismatches, 0u);
+  // The dispatched batch on every argument, the other paths on their stride.
+  ASSERT_FALSE(r.binary32.batch.empty());
+  EXPECT_EQ(r.binary32.batch[0].arguments, e.arguments);
+  for (const auto& p : r.binary32.batch) {
+    EXPECT_GT(p.arguments, 0u) << p.path;
+    for (auto m : p.oracle_mismatches) EXPECT_EQ(m, 0u) << p.path;
+  }
   EXPECT_GE(e.misrounded, range.at_least_misrounded);
   EXPECT_EQ(a.misrounded, e.misrounded);
   EXPECT_NEAR(a.max_ulp, e.max_ulp, 1e-9);
@@ -113,6 +129,87 @@ INSTANTIATE_TEST_SUITE_P(Report, SmallRange,
                                                cosdf::report::last_binary32, 0},
                                          Range{"tiny arguments and zero", 0, 4000, 0}),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// The judge against MPFR alone: uniform binary64 arguments, binary32 ones,
+// and the discriminating arguments, which sit next to rounding boundaries
+// of P and so next to midpoints of cos x, where the rounding is hardest to
+// decide; and, in blocks of their own, arguments below 2^-12, where the
+// judge's reference is a series.
+void expect_judge_agrees_with_mpfr(const std::vector<double>& xs, int at_least_misrounded) {
+  std::vector<float> rs(xs.size());
+  for (std::size_t i = 0; i < xs.size(); ++i) rs[i] = cosdf::oracle::mpfr_cosdf(xs[i], Mode::nearest);
+  std::vector<double> errors(xs.size());
+  std::unique_ptr<bool[]> correctly_rounded(new bool[xs.size()]);
+  cosdf::report::judge(xs.data(), rs.data(), xs.size(), errors.data(), correctly_rounded.get());
+  int failures = 0, misrounded = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const bool want = bits(rs[i]) == bits(cosdf::oracle::correctly_rounded_cos(xs[i], Mode::nearest));
+    const double want_error = cosdf::oracle::ulp_error(rs[i], xs[i]);
+    misrounded += !want;
+    // The reference's error bound moves the error by at most 2^-29 ulp.
+    if ((correctly_rounded[i] != want || std::fabs(errors[i] - want_error) > 0x1p-28) && ++failures <= 10)
+      ADD_FAILURE() << hex_bits(xs[i]) << ": judged " << correctly_rounded[i] << " error " << errors[i]
+                    << ", MPFR " << want << " error " << want_error;
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(misrounded, at_least_misrounded); // the sample exercises the misrounded verdict
+}
+
+TEST(Judge, AgreesWithMpfrOnEveryVerdictAndToTheErrorsLastDigits) {
+  std::mt19937_64 rng(test_seed() + 5);
+  std::uniform_real_distribution<double> uniform(-cosdf::quarter_pi, cosdf::quarter_pi);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0, cosdf::report::last_binary32);
+  std::vector<double> xs{0.0, static_cast<double>(as_float(misrounded_bits))};
+  for (int i = 0; i < 20000; ++i) xs.push_back(uniform(rng));
+  for (int i = 0; i < 20000; ++i) xs.push_back(static_cast<double>(as_float(float_bits(rng))));
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+  expect_judge_agrees_with_mpfr(xs, 2);
+
+  std::uniform_real_distribution<double> tiny_exponent(-100.0, -12.0);
+  std::vector<double> tiny{0.0, std::nextafter(0x1p-12, 0.0)};
+  for (int i = 0; i < 8190; ++i) tiny.push_back(std::exp2(tiny_exponent(rng)));
+  expect_judge_agrees_with_mpfr(tiny, 0);
+}
+
+// "About 0.06 %" must not fail a correct kernel by chance: 10^5 samples and
+// sixty-four seeds, each a pass.  The same rule still fails a rate twice the
+// stated one once the sample can tell (10^6 samples).
+class RateVerdict : public testing::Test {
+protected:
+  static const cosdf::report::PolynomialError& poly() {
+    static const auto p = cosdf::report::analyse_polynomial(2000);
+    return p;
+  }
+  static const cosdf::report::Row& rate_row(const std::vector<cosdf::report::Row>& rows) {
+    for (const auto& r : rows)
+      if (r.figure == "not correctly rounded, uniform arguments") return r;
+    throw std::runtime_error("no rate row");
+  }
+};
+
+TEST_F(RateVerdict, CorrectKernelAgreesOnEverySeed) {
+  for (std::uint64_t seed = 1; seed <= 64; ++seed) {
+    cosdf::report::SweepPlan plan;
+    plan.first_bits = plan.last_bits = misrounded_bits; // the binary32 part is not under test
+    plan.samples = 100'000;
+    plan.seed = seed;
+    plan.threads = 2;
+    const auto s = cosdf::report::run_sweeps(plan);
+    const auto rows = cosdf::report::stated_vs_measured(poly(), s);
+    const auto& row = rate_row(rows);
+    EXPECT_EQ(row.verdict, cosdf::report::Verdict::agrees) << "seed " << seed << ": " << row.measured_text;
+  }
+}
+
+TEST_F(RateVerdict, TwiceTheStatedRateDisagrees) {
+  cosdf::report::SweepResults s;
+  s.binary64.accuracy.arguments = 1'000'000;
+  s.binary64.accuracy.misrounded = 1200; // 0.12 %
+  EXPECT_EQ(rate_row(cosdf::report::stated_vs_measured(poly(), s)).verdict,
+            cosdf::report::Verdict::disagrees);
+  s.binary64.accuracy.misrounded = 537; // the rate a correct kernel has
+  EXPECT_EQ(rate_row(cosdf::report::stated_vs_measured(poly(), s)).verdict, cosdf::report::Verdict::agrees);
+}
 
 TEST(Polynomial, OneMinimumNearTheFirstStatedPeak) {
   const auto p = cosdf::report::analyse_polynomial(400, 0.1, 0.3);

@@ -1,6 +1,8 @@
 // cosdf-eval ARG...: the kernel's result for each argument beside the
-// correctly rounded cosine and the error in ulps.  An argument is a decimal,
-// a C hexadecimal float, or a 16-digit 0x bit pattern of a binary64 value.
+// correctly rounded cosine and the error in ulps.  An argument is a decimal
+// (subnormals included), a C hexadecimal float, inf or nan with either sign,
+// or a bit pattern: 0x and 8 hex digits for a binary32 value (widened exactly
+// to binary64), 0x and 16 for a binary64 value.
 // Exit status 2 for an argument or option that cannot be read.
 
 #include <bit>
@@ -10,13 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "domain.h"
 #include "math_internal.h"
 #include "reference_cos.h"
 #include "rounding.h"
@@ -24,32 +26,52 @@
 
 namespace {
 
-bool is_bit_pattern(const std::string& s) {
-  if (s.size() != 18 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
-  for (std::size_t i = 2; i < s.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
-}
+// A parsed argument, or why it cannot be one.
+using Parsed = std::variant<double, std::string>;
 
-std::optional<double> parse_argument(const std::string& s) {
-  if (is_bit_pattern(s)) return std::bit_cast<double>(std::strtoull(s.c_str() + 2, nullptr, 16));
-  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
+Parsed parse_argument(const std::string& s) {
+  const std::string how = "give a decimal, a hex float (0x1p-1), or a bit pattern of 8 (binary32) or 16 "
+                          "(binary64) hex digits";
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
+      s.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos) {
+    const std::string digits = s.substr(2);
+    if (digits.size() == 8)
+      return static_cast<double>(
+          std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16))));
+    if (digits.size() == 16) return std::bit_cast<double>(std::stoull(digits, nullptr, 16));
+    return "a bit pattern has 8 (binary32) or 16 (binary64) hex digits, not " +
+           std::to_string(digits.size()) + "; for a hex float write an exponent (0x1p0)";
+  }
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return how;
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || errno == ERANGE) return std::nullopt;
+  if (end != s.c_str() + s.size()) return how;
+  // strtod reports ERANGE for subnormal results too; only an overflow or a
+  // nonzero decimal that vanishes is out of range.
+  if (errno == ERANGE && (std::isinf(v) || v == 0)) return "out of range for binary64";
   return v;
+}
+
+std::string ulps(double e) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, std::fabs(e) < 1e4 ? "%.5f ulp" : "%.4e ulp", e);
+  return buf;
 }
 
 } // namespace
 
 static int run(int argc, char** argv) {
   CLI::App app{"Evaluates __cosdf beside the correctly rounded cosine"};
-  std::vector<std::string> args;
   std::string mode_name = "nearest";
-  app.add_option("ARG", args, "decimal, C hex float (0x1.8p-1) or 16-digit 0x bit pattern")->required();
   app.add_option("--mode", mode_name, "rounding direction: nearest, upward, downward or towardzero")
       ->capture_default_str();
+  cosdf::tools::add_version(app);
+  // The arguments are collected in order from what the options leave, so
+  // that -inf, -nan and -0.5 need no "--" before them.
+  app.allow_extras();
+  app.footer("ARG...: decimal (0.5, 1e-310, -inf, nan), C hex float (0x1.8p-1), or 0x bit pattern of 8\n"
+             "digits (binary32, widened to binary64) or 16 digits (binary64)");
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
   const auto mode = cosdf::oracle::parse_mode(mode_name);
   if (!mode) {
@@ -58,16 +80,25 @@ static int run(int argc, char** argv) {
     return 2;
   }
   std::vector<double> xs;
-  for (const auto& a : args) {
-    const auto x = parse_argument(a);
-    if (!x) {
-      std::fprintf(stderr,
-                   "cosdf-eval: cannot read the argument '%s': give a decimal, a hex float or "
-                   "a 16-digit 0x bit pattern\n",
-                   a.c_str());
+  bool literal = false;
+  for (const auto& a : app.remaining()) {
+    if (a == "--" && !literal) {
+      literal = true;
+      continue;
+    }
+    const Parsed x = parse_argument(a);
+    if (const auto* why = std::get_if<std::string>(&x)) {
+      if (!literal && a.rfind("--", 0) == 0)
+        std::fprintf(stderr, "cosdf-eval: unknown option '%s'\n", a.c_str());
+      else
+        std::fprintf(stderr, "cosdf-eval: cannot read the argument '%s': %s\n", a.c_str(), why->c_str());
       return 2;
     }
-    xs.push_back(*x);
+    xs.push_back(std::get<double>(x));
+  }
+  if (xs.empty()) {
+    std::fprintf(stderr, "cosdf-eval: ARG is required\nRun with --help for more information.\n");
+    return 2;
   }
   for (double x : xs) {
     float r;
@@ -88,7 +119,7 @@ static int run(int argc, char** argv) {
       std::printf("cos x    0x%08X  %a  %.9g  (correctly rounded, %s)\n", std::bit_cast<std::uint32_t>(c),
                   static_cast<double>(c), static_cast<double>(c), mode_name.c_str());
       if (std::isfinite(r))
-        std::printf("error    %.5f ulp%s\n", cosdf::oracle::ulp_error(r, x),
+        std::printf("error    %s%s\n", ulps(cosdf::oracle::ulp_error(r, x)).c_str(),
                     std::bit_cast<std::uint32_t>(r) == std::bit_cast<std::uint32_t>(c)
                         ? ""
                         : "  (not correctly rounded)");
@@ -97,6 +128,8 @@ static int run(int argc, char** argv) {
     } else {
       std::printf("cos x    NaN (no cosine of %s)\n", std::isnan(x) ? "NaN" : "an infinity");
     }
+    if (std::isfinite(x) && std::fabs(x) > cosdf::quarter_pi)
+      std::printf("note     |x| > pi/4 is outside the fitted domain: the polynomial's value, not cos x\n");
     std::printf("\n");
   }
   return 0;

@@ -1,5 +1,7 @@
-# Runs a command and checks its exit status and what it prints.
-#   cmake -DEXIT=<status> [-DSTDOUT=<regex>] [-DSTDERR=<regex>] -P expect.cmake -- <command> [args...]
+# Runs a command and checks its exit status and what it prints.  STALE names
+# a file that is written before the command runs and must be gone after it.
+#   cmake -DEXIT=<status> [-DSTDOUT=<regex>] [-DSTDERR=<regex>] [-DSTALE=<file>]
+#         -P expect.cmake -- <command> [args...]
 set(command)
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -9,6 +11,9 @@ foreach(i RANGE 1 ${CMAKE_ARGC})
     set(after_dashes ON)
   endif()
 endforeach()
+if(DEFINED STALE)
+  file(WRITE "${STALE}" "left by an earlier run\n")
+endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT status STREQUAL EXIT)
@@ -19,4 +24,7 @@ if(DEFINED STDOUT AND NOT out MATCHES "${STDOUT}")
 endif()
 if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
   message(FATAL_ERROR "standard error does not match /${STDERR}/")
+endif()
+if(DEFINED STALE AND EXISTS "${STALE}")
+  message(FATAL_ERROR "${STALE} is still there")
 endif()

@@ -1,21 +1,32 @@
-// cosdf-report: checks __cosdf over its whole domain and reports its accuracy.
+// cosdf-report: checks __cosdf and __cosdf_batch over their whole domain and
+// reports their accuracy, naming the build it checked.
 //
-// 1. Every binary32 argument in [-pi/4, pi/4] in all four rounding
-//    directions, bit for bit against the emulated oracle, and x against -x.
-// 2. Accuracy in round to nearest against the correctly rounded cosine, for
+// 0. The build and the machine: compiler, the kernel's flags, commit,
+//    processor, the dispatched batch path.
+// 1. The discriminating arguments in every direction, through __cosdf and
+//    every batch path, against the MPFR oracle.
+// 2. Every binary32 argument in [-pi/4, pi/4] in all four directions, bit
+//    for bit against the emulated oracle, through __cosdf and the dispatched
+//    __cosdf_batch (the other batch paths on a stride), and x against -x.
+// 3. Accuracy in round to nearest against the correctly rounded cosine, for
 //    every binary32 argument and for a seeded binary64 sample.
-// 3. The polynomial's own error cos x - P(x), with P exact.
-// 4. The stated accuracy figures beside the measured ones, with verdicts.
-// 5. The proofs for every binary64 argument (proof.h), beside them.
+// 4. The polynomial's own error cos x - P(x), with P exact.
+// 5. The stated accuracy figures beside the measured ones, with verdicts.
+// 6. The proofs for every binary64 argument (proof.h), beside them.
 //
 // Exit status: 0 when everything matches and meets its bound, 1 otherwise
-// (the last line names what failed), 2 for bad options.
+// (the last line names what failed), 2 for bad options or an unusable output
+// folder (nothing is run), 130 when interrupted (no summary is written).
+
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,16 +36,24 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "build_info.h"
+#include "discriminating.h"
 #include "plots.h"
 #include "polynomial.h"
 #include "proof.h"
 #include "rounding.h"
 #include "sweep.h"
 #include "tool_main.h"
+#include "verdicts.h"
 
 namespace {
 
 using namespace cosdf::report;
+using nlohmann::json;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void on_interrupt(int) { interrupted.store(true); }
 
 std::string format(const char* fmt, double v) {
   char buf[64];
@@ -54,163 +73,161 @@ std::string percent(std::uint64_t part, std::uint64_t whole) {
   return format("%.4f %%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
 }
 
-// A stated figure with its measured counterpart.  informational rows have no
-// verdict.
-struct Row {
-  std::string figure, stated, measured;
-  bool pass = true;
-  bool informational = false;
+unsigned long long count(std::uint64_t n) { return static_cast<unsigned long long>(n); }
+
+json modes_json(const ModeCounts& counts) {
+  json j;
+  for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m)
+    j[std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m]))] = counts[m];
+  return j;
+}
+
+std::uint64_t total(const ModeCounts& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
+
+std::string modes_text(const ModeCounts& counts) {
+  std::string s;
+  for (std::size_t m = 0; m < counts.size(); ++m) s += format("%12.0f", static_cast<double>(counts[m]));
+  return s;
+}
+
+json mismatch_json(const Mismatch& e, int digits) {
+  return {{"x", hex_bits(e.x_bits, digits)},
+          {"path", e.path},
+          {"mode", e.mode},
+          {"got", hex32(e.got)},
+          {"expected", hex32(e.want)}};
+}
+
+void print_mismatch(const Mismatch& e) {
+  std::printf("  MISMATCH x = %s (%a) %s %s: got %s expected %s\n", hex_bits(e.x_bits, 16).c_str(),
+              std::bit_cast<double>(e.x_bits), e.path.c_str(), e.mode.c_str(), hex32(e.got).c_str(),
+              hex32(e.want).c_str());
+}
+
+// What a run collects: the failures named on the last line, and the summary.
+struct Outcome {
+  std::vector<std::string> failures;
+  json summary = json::object();
 };
 
-// A stated "about" value agrees when the measured one rounds to it at the
-// stated number of digits (printf conversion fmt).
-bool rounds_to(const char* fmt, double measured, const std::string& stated) {
-  return format(fmt, measured) == stated;
+void report_build(const Build& b, const Machine& m, unsigned threads, bool quick, Outcome& out) {
+  std::printf("cosdf-report %s: __cosdf and __cosdf_batch on [-pi/4, pi/4]%s\n", b.version.c_str(),
+              quick ? ", quick (strided subset)" : "");
+  std::printf("  compiler      %s\n  kernel flags  %s\n  build type    %s\n  commit        %s\n",
+              b.compiler.c_str(), b.kernel_flags.c_str(), b.build_type.c_str(), b.commit.c_str());
+  std::printf("  date          %s\n  processor     %s\n  vector units  %s\n  batch path    %s (dispatched)\n",
+              m.date.c_str(), m.cpu_model.c_str(), m.vector_features.c_str(), m.batch_path.c_str());
+  // Flushed subnormals change the bits of arguments whose evaluation meets
+  // one (none of the binary32 arguments on the domain), so say it plainly.
+  std::printf("  environment   %s%s\n  threads       %u\n\n",
+              m.flush_to_zero || m.denormals_are_zero ? "NOT IEEE: " : "", m.subnormals.c_str(), threads);
+  std::fflush(stdout);
+  out.summary["build"] = {{"compiler", b.compiler},
+                          {"kernel_flags", b.kernel_flags},
+                          {"build_type", b.build_type},
+                          {"version", b.version},
+                          {"commit", b.commit},
+                          {"date", m.date},
+                          {"cpu_model", m.cpu_model},
+                          {"vector_features", m.vector_features},
+                          {"batch_path", m.batch_path},
+                          {"flush_to_zero", m.flush_to_zero},
+                          {"denormals_are_zero", m.denormals_are_zero},
+                          {"subnormals", m.subnormals},
+                          {"threads", threads}};
 }
 
-std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResults& s) {
-  std::vector<Row> rows;
-  rows.push_back({"max |cos x - P(x)| on [0, pi/4]", "<= 5.37e-11", format("%.4e", poly.max_abs),
-                  poly.max_abs <= 5.37e-11});
-  struct Peak {
-    const char* value;
-    const char* where;
-  };
-  const Peak peaks[] = {
-      {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
-  for (std::size_t i = 0; i < std::size(peaks); ++i) {
-    const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
-    if (i >= poly.extrema.size()) {
-      rows.push_back({"extremum " + std::to_string(i + 1) + " of cos x - P(x)", stated, "missing", false});
-      continue;
+void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
+  std::printf(
+      "Discriminating arguments: %zu (tests/data/discriminating.txt and negations) in every direction,\n"
+      "against the MPFR oracle\n  %-16s%12s%12s%12s%12s\n",
+      d.arguments, "", "nearest", "upward", "downward", "towardzero");
+  json mismatches;
+  for (const auto& e : d.entry_points) {
+    std::printf("  %-16s%s\n", e.path.c_str(), modes_text(e.mismatches).c_str());
+    mismatches[e.path] = modes_json(e.mismatches);
+    if (total(e.mismatches)) {
+      out.failures.push_back("discriminating mismatches in " + e.path);
+      std::string fits;
+      for (const auto& w : e.consistent_with) fits += (fits.empty() ? "" : ", ") + w;
+      std::printf("  %-16s  differs exactly where %s\n", "",
+                  fits.empty() ? "no evaluation named in the data file differs"
+                               : ("this wrong evaluation does: " + fits).c_str());
     }
-    const auto [x, e] = poly.extrema[i];
-    rows.push_back({"extremum " + std::to_string(i + 1) + " of cos x - P(x)", stated,
-                    format("%.4e", e) + " at " + format("%.5f", x),
-                    rounds_to("%.3e", e, peaks[i].value) && rounds_to("%.4f", x, peaks[i].where)});
   }
-  rows.push_back({"cos x - P(x) at pi/4", "-5.365e-11", format("%.4e", poly.at_quarter_pi),
-                  rounds_to("%.3e", poly.at_quarter_pi, "-5.365e-11")});
-  const char* beyond[] = {"-1.8e-10", "-3.4e-08", "-7.3e-06"};
-  for (std::size_t i = 0; i < poly.beyond.size(); ++i) {
-    const auto [x, e] = poly.beyond[i];
-    rows.push_back({"cos x - P(x) at " + format("%g", x), beyond[i], format("%.3e", e),
-                    rounds_to("%.1e", e, beyond[i])});
-  }
-  const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
-  rows.push_back({"max error, binary32 arguments", "<= 0.501 ulp", format("%#.5g ulp", a32.max_ulp),
-                  a32.max_ulp <= 0.501});
-  rows.push_back(
-      {"max error, binary64 sample", "<= 0.501 ulp", format("%#.5g ulp", a64.max_ulp), a64.max_ulp <= 0.501});
-  const double worst_distance = std::max(a32.max_misrounded_distance, a64.max_misrounded_distance);
-  rows.push_back({"misrounded cos x: distance from a midpoint", "about 0.001 ulp or less",
-                  format("%.5f ulp", worst_distance), worst_distance <= 0.001});
-  // A one-digit "about" figure agrees within 15 %.  The fraction is also
-  // predicted independently: a uniform argument is misrounded when a
-  // binary32 midpoint falls between cos x and P(x), with probability
-  // |cos x - P(x)| / ulp, so the expected fraction is mean |cos x - P(x)| / 2^-24.
-  const double n64 = static_cast<double>(a64.arguments);
-  const double f64 = n64 > 0 ? static_cast<double>(a64.misrounded) / n64 : 0.0;
-  rows.push_back({"not correctly rounded, uniform arguments", "about 0.06 %", format("%.4f %%", 100 * f64),
-                  std::fabs(f64 - 0.0006) <= 0.15 * 0.0006});
-  const double predicted = poly.mean_abs * 0x1p24;
-  const double sigma = std::sqrt(predicted * (1 - predicted) / std::max(n64, 1.0));
-  rows.push_back({"  the same, against mean |cos x - P(x)| / ulp", format("%.4f %%", 100 * predicted),
-                  format("%.4f %%", 100 * f64) + format(" (+-%.4f at 4 sigma)", 100 * 4 * sigma),
-                  std::fabs(f64 - predicted) <= 4 * sigma});
-  rows.push_back({"not correctly rounded, binary32 arguments", "(not stated)",
-                  percent(a32.misrounded, a32.arguments), true, true});
-  return rows;
+  for (const auto& e : d.examples) print_mismatch(e);
+  out.summary["discriminating_arguments"] = d.arguments;
+  out.summary["discriminating_mismatches"] = mismatches;
+  for (const auto& e : d.examples) out.summary["discriminating_examples"].push_back(mismatch_json(e, 16));
+  std::printf("\n");
 }
 
-void print_accuracy_histogram(const Accuracy& a32, const Accuracy& a64) {
-  std::printf("  %-22s %22s %22s\n", "|error| (ulp)", "binary32 arguments", "binary64 sample");
-  double lower = 0;
-  for (std::size_t i = 0; i < a32.histogram.size(); ++i) {
-    const std::string range = i < histogram_edges.size()
-                                  ? format("[%g, ", lower) + format("%g)", histogram_edges[i])
-                                  : format("[%g, inf)", lower);
-    std::printf(
-        "  %-22s %12llu %9s %12llu %9s\n", range.c_str(), static_cast<unsigned long long>(a32.histogram[i]),
-        percent(a32.histogram[i], a32.arguments).c_str(), static_cast<unsigned long long>(a64.histogram[i]),
-        percent(a64.histogram[i], a64.arguments).c_str());
-    if (i < histogram_edges.size()) lower = histogram_edges[i];
+void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
+  const Binary32Sweep& b = s.binary32;
+  std::printf("Bit-exactness: %llu binary32 arguments%s in every direction, against the emulated oracle\n"
+              "(error-free transformations, cross-checked with MPFR in the tests)\n"
+              "  %-16s%12s%12s%12s%12s\n  %-16s%s\n",
+              count(b.arguments), plan.stride > 1 ? format(" (stride %.0f)", plan.stride).c_str() : "", "",
+              "nearest", "upward", "downward", "towardzero", "__cosdf",
+              modes_text(b.oracle_mismatches).c_str());
+  for (std::size_t m = 0; m < 4; ++m)
+    if (b.oracle_mismatches[m])
+      out.failures.push_back("__cosdf oracle mismatches in " +
+                             std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m])));
+  json others;
+  for (std::size_t p = 0; p < b.batch.size(); ++p) {
+    const PathSweep& ps = b.batch[p];
+    const std::string label = p == 0 ? ps.path : ps.path + format(" 1/%.0f", ps.stride);
+    std::printf("  %-16s%s\n", label.c_str(), modes_text(ps.oracle_mismatches).c_str());
+    if (total(ps.oracle_mismatches)) out.failures.push_back(ps.path + " oracle mismatches");
+    if (p > 0)
+      others[ps.path] = {{"binary32_stride", ps.stride * plan.stride},
+                         {"binary32_arguments", ps.arguments},
+                         {"oracle_mismatches", modes_json(ps.oracle_mismatches)}};
   }
+  std::printf("  __cosdf x vs -x %12llu mismatches\n", count(b.symmetry_mismatches));
+  if (b.symmetry_mismatches) out.failures.push_back("x and -x differ");
+  std::printf("  %llu binary64 samples in round to nearest: __cosdf %llu, __cosdf_batch %llu mismatches\n",
+              count(s.binary64.accuracy.arguments), count(s.binary64.oracle_mismatches),
+              count(s.binary64.batch_oracle_mismatches));
+  if (s.binary64.oracle_mismatches + s.binary64.batch_oracle_mismatches)
+    out.failures.push_back("oracle mismatches on binary64 samples");
+  for (const auto* examples : {&b.examples, &s.binary64.examples})
+    for (const auto& e : *examples) print_mismatch(e);
+
+  json& j = out.summary;
+  j["binary32_arguments"] = b.arguments;
+  j["binary32_stride"] = plan.stride;
+  j["binary64_samples"] = s.binary64.accuracy.arguments;
+  j["binary64_seed"] = plan.seed;
+  j["oracle_mismatches"] = modes_json(b.oracle_mismatches);
+  j["oracle_mismatches_binary64_nearest"] = s.binary64.oracle_mismatches;
+  j["symmetry_mismatches"] = b.symmetry_mismatches;
+  j["batch_oracle_mismatches"] = modes_json(b.batch[0].oracle_mismatches);
+  j["batch_oracle_mismatches_binary64_nearest"] = s.binary64.batch_oracle_mismatches;
+  j["other_batch_paths"] = others.is_null() ? json::object() : others;
+  j["mismatch_examples"] = json::array();
+  for (const auto& e : b.examples) j["mismatch_examples"].push_back(mismatch_json(e, 16));
+  for (const auto& e : s.binary64.examples) j["mismatch_examples"].push_back(mismatch_json(e, 16));
 }
 
-nlohmann::json accuracy_json(const Accuracy& a) {
-  nlohmann::json histogram = nlohmann::json::array();
+json histogram_json(const Accuracy& a) {
+  json histogram = json::array();
   double lower = 0;
   for (std::size_t i = 0; i < a.histogram.size(); ++i) {
-    const double upper = i < histogram_edges.size() ? histogram_edges[i] : -1;
-    histogram.push_back({{"from", lower},
-                         {"to", upper < 0 ? nlohmann::json("inf") : nlohmann::json(upper)},
-                         {"count", a.histogram[i]}});
-    lower = upper;
+    // The last bin is open above: "to" is null.
+    const json upper = i < histogram_edges.size() ? json(histogram_edges[i]) : json(nullptr);
+    histogram.push_back({{"from", lower}, {"to", upper}, {"count", a.histogram[i]}});
+    if (i < histogram_edges.size()) lower = histogram_edges[i];
   }
   return histogram;
 }
 
-} // namespace
+double fraction(std::uint64_t part, std::uint64_t whole) {
+  return whole ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
 
-static int run(int argc, char** argv) {
-  CLI::App app{"Checks __cosdf over its whole domain against an independent oracle and reports its accuracy"};
-  SweepPlan plan;
-  plan.threads = std::max(1u, std::thread::hardware_concurrency());
-  bool quick = false;
-  std::string out = COSDF_DEFAULT_REPORT_DIR;
-  app.add_option("--threads", plan.threads, "worker threads (default: all cores)")
-      ->check(CLI::Range(1u, 4096u));
-  app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
-  app.add_option("--out", out, "output folder for summary.json and the plots")->capture_default_str();
-  app.add_option("--samples", plan.samples, "binary64 samples (default 10^8)")
-      ->check(CLI::Range(1ull, 10'000'000'000ull));
-  app.add_option("--seed", plan.seed, "seed of the binary64 sample")->capture_default_str();
-  if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
-  if (quick) {
-    plan.stride = 1021;
-    if (app.count("--samples") == 0) plan.samples = 1'000'000;
-  }
-  const std::filesystem::path dir(out);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    std::fprintf(stderr, "cosdf-report: cannot create the output folder %s: %s\n", out.c_str(),
-                 ec.message().c_str());
-    return 2;
-  }
-
-  std::printf("cosdf-report: __cosdf on [-pi/4, pi/4], %u threads%s\n\n", plan.threads,
-              quick ? ", quick (strided subset)" : "");
-  std::fflush(stdout);
-  const SweepResults s = run_sweeps(plan);
-  const PolynomialError poly = analyse_polynomial(2000);
-  const Measured measured{poly, s};
-  const ProofResults proofs = run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
-
-  std::vector<std::string> failures;
-  std::printf("Bit-exactness: %llu binary32 arguments%s in every rounding direction, against the\n"
-              "emulated oracle (error-free transformations, cross-checked with MPFR in the tests)\n",
-              static_cast<unsigned long long>(s.binary32.arguments), quick ? " (every 1021st)" : "");
-  for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m) {
-    const std::string mode(cosdf::oracle::name(cosdf::oracle::all_modes[m]));
-    std::printf("  %-11s %llu mismatches\n", mode.c_str(),
-                static_cast<unsigned long long>(s.binary32.oracle_mismatches[m]));
-    if (s.binary32.oracle_mismatches[m]) failures.push_back("oracle mismatches in " + mode);
-  }
-  std::printf("  %-11s %llu mismatches\n", "x vs -x",
-              static_cast<unsigned long long>(s.binary32.symmetry_mismatches));
-  if (s.binary32.symmetry_mismatches) failures.push_back("x and -x differ");
-  std::printf("  %llu binary64 samples in round to nearest: %llu mismatches\n",
-              static_cast<unsigned long long>(s.binary64.accuracy.arguments),
-              static_cast<unsigned long long>(s.binary64.oracle_mismatches));
-  if (s.binary64.oracle_mismatches) failures.push_back("oracle mismatches on binary64 samples");
-  for (const auto* examples : {&s.binary32.examples, &s.binary64.examples})
-    for (const auto& e : *examples)
-      std::printf("  MISMATCH x = %s (%a) %s: got %s want %s\n", hex_bits(e.x_bits, 16).c_str(),
-                  std::bit_cast<double>(e.x_bits), e.what.c_str(), hex32(e.got).c_str(),
-                  hex32(e.want).c_str());
-
+void report_accuracy(const SweepResults& s, Outcome& out) {
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
   std::printf("\nAccuracy in round to nearest against the correctly rounded binary32 cosine\n");
   std::printf("  binary32 arguments: max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n",
@@ -220,25 +237,175 @@ static int run(int argc, char** argv) {
   std::printf("  binary64 sample:    max error %#.5g ulp at x = %s (%a), not correctly rounded %s\n",
               a64.max_ulp, hex_bits(a64.max_ulp_argument, 16).c_str(),
               std::bit_cast<double>(a64.max_ulp_argument), percent(a64.misrounded, a64.arguments).c_str());
-  print_accuracy_histogram(a32, a64);
+  std::printf("  %-22s %22s %22s\n", "|error| (ulp)", "binary32 arguments", "binary64 sample");
+  double lower = 0;
+  for (std::size_t i = 0; i < a32.histogram.size(); ++i) {
+    const std::string range = i < histogram_edges.size()
+                                  ? format("[%g, ", lower) + format("%g)", histogram_edges[i])
+                                  : format("[%g, inf)", lower);
+    std::printf("  %-22s %12llu %9s %12llu %9s\n", range.c_str(), count(a32.histogram[i]),
+                percent(a32.histogram[i], a32.arguments).c_str(), count(a64.histogram[i]),
+                percent(a64.histogram[i], a64.arguments).c_str());
+    if (i < histogram_edges.size()) lower = histogram_edges[i];
+  }
+  json& j = out.summary;
+  j["max_ulp"] = a32.max_ulp;
+  j["max_ulp_argument"] = hex32(a32.max_ulp_argument);
+  j["max_ulp_binary64"] = a64.max_ulp;
+  j["max_ulp_argument_binary64"] = hex_bits(a64.max_ulp_argument, 16);
+  j["misrounded_fraction"] = fraction(a32.misrounded, a32.arguments);
+  j["misrounded_fraction_binary64"] = fraction(a64.misrounded, a64.arguments);
+  j["histogram"] = {{"binary32", histogram_json(a32)}, {"binary64", histogram_json(a64)}};
+}
 
+void report_polynomial(const PolynomialError& poly, Outcome& out) {
   std::printf("\nPolynomial error cos x - P(x) on [0, pi/4], P evaluated exactly\n");
   std::printf("  max |cos x - P(x)| = %.4e\n", poly.max_abs);
   for (const auto& [x, e] : poly.extrema) std::printf("  extremum %+.4e at x = %.5f\n", e, x);
   std::printf("  at pi/4: %+.4e\n", poly.at_quarter_pi);
   for (const auto& [x, e] : poly.beyond) std::printf("  at %g: %+.3e\n", x, e);
+  json& j = out.summary;
+  j["poly_max_abs_error"] = poly.max_abs;
+  j["poly_extrema"] = json::array();
+  for (const auto& [x, e] : poly.extrema) j["poly_extrema"].push_back({{"x", x}, {"error", e}});
+  j["poly_error_at_quarter_pi"] = poly.at_quarter_pi;
+  for (const auto& [x, e] : poly.beyond) j["poly_error_beyond"].push_back({{"x", x}, {"error", e}});
+}
 
-  const auto rows = stated_vs_measured(poly, s);
-  std::printf("\nStated and measured\n  %-46s %-24s %-28s %s\n", "figure", "stated", "measured", "verdict");
+const char* verdict_name(Verdict v) {
+  return v == Verdict::agrees ? "agrees" : v == Verdict::disagrees ? "disagrees" : "informational";
+}
+
+json optional_json(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
+
+void report_stated(const std::vector<Row>& rows, Outcome& out) {
+  std::printf("\nStated and measured\n  %-46s %-24s %-30s %s\n", "figure", "stated", "measured", "verdict");
+  json& j = out.summary["stated_vs_measured"];
+  j = json::array();
   for (const auto& r : rows) {
-    std::printf("  %-46s %-24s %-28s %s\n", r.figure.c_str(), r.stated.c_str(), r.measured.c_str(),
-                r.informational ? "-"
-                : r.pass        ? "agrees"
-                                : "DISAGREES");
-    if (!r.pass) failures.push_back(r.figure + " disagrees");
+    std::printf("  %-46s %-24s %-30s %s\n", r.figure.c_str(), r.stated_text.c_str(), r.measured_text.c_str(),
+                r.verdict == Verdict::informational ? "-"
+                : r.verdict == Verdict::agrees      ? "agrees"
+                                                    : "DISAGREES");
+    if (r.verdict == Verdict::disagrees) out.failures.push_back(r.figure + " disagrees");
+    json row = {{"figure", r.figure},
+                {"relation", r.relation},
+                {"stated", optional_json(r.stated)},
+                {"measured", std::isnan(r.measured) ? json(nullptr) : json(r.measured)},
+                {"unit", r.unit},
+                {"verdict", verdict_name(r.verdict)}};
+    if (r.stated_at || r.measured_at) {
+      row["stated_at"] = optional_json(r.stated_at);
+      row["measured_at"] = optional_json(r.measured_at);
+    }
+    if (r.tolerance) row["tolerance"] = *r.tolerance;
+    j.push_back(row);
   }
+}
+
+// The folder must take files before anything runs.
+std::string check_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir))
+    return "cannot create the output folder " + dir.string() + (ec ? ": " + ec.message() : "");
+  const auto probe = dir / ".cosdf-report-probe";
+  if (!std::ofstream(probe).good()) return "cannot write in the output folder " + dir.string();
+  std::filesystem::remove(probe, ec);
+  // A summary left by an earlier run must not pass for this one's.
+  std::filesystem::remove(dir / "summary.json", ec);
+  return "";
+}
+
+// Written under a temporary name and renamed, so that summary.json is only
+// ever complete.
+bool write_summary(const std::filesystem::path& dir, const json& j) {
+  const auto tmp = dir / "summary.json.tmp";
+  {
+    std::ofstream f(tmp);
+    f << j.dump(2) << '\n';
+    if (!f.good()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, dir / "summary.json", ec);
+  return !ec;
+}
+
+double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+} // namespace
+
+static int run(int argc, char** argv) {
+  CLI::App app{
+      "Checks __cosdf and __cosdf_batch over their whole domain against independent oracles and reports "
+      "their accuracy"};
+  SweepPlan plan;
+  plan.threads = std::max(1u, std::thread::hardware_concurrency());
+  bool quick = false;
+  std::string out_dir = COSDF_DEFAULT_REPORT_DIR;
+  std::string data = COSDF_DISCRIMINATING_DATA;
+  app.add_option("--threads", plan.threads, "worker threads (default: all cores)")
+      ->check(CLI::Range(1u, 4096u));
+  app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
+  app.add_option("--stride", plan.stride, "check every N-th binary32 argument (default 1, --quick 1021)")
+      ->check(CLI::Range(1u, 1u << 30));
+  app.add_option("--out", out_dir, "output folder for summary.json and the plots")->capture_default_str();
+  cosdf::tools::add_count_option(app, "--samples", plan.samples,
+                                 "binary64 samples (default 1e8, --quick 1e6)", 1, 10'000'000'000ull);
+  cosdf::tools::add_count_option(app, "--seed", plan.seed, "seed of the binary64 sample (default 20261222)",
+                                 0, ~0ull);
+  app.add_option("--discriminating", data, "the discriminating arguments")->capture_default_str();
+  cosdf::tools::add_version(app);
+  if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
+  if (quick) {
+    if (app.count("--stride") == 0) plan.stride = 1021;
+    if (app.count("--samples") == 0) plan.samples = 1'000'000;
+  }
+  std::vector<cosdf::test::DiscriminatingCase> cases;
+  try {
+    cases = cosdf::test::load_discriminating(data);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-report: cannot read the discriminating arguments: %s\n", e.what());
+    return 2;
+  }
+  const std::filesystem::path dir(out_dir);
+  if (const std::string e = check_folder(dir); !e.empty()) {
+    std::fprintf(stderr, "cosdf-report: %s\n", e.c_str());
+    return 2;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  Outcome out;
+  report_build(this_build(), this_machine(), plan.threads, quick, out);
+  report_discriminating(check_discriminating(cases), out);
+
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+  plan.stop = &interrupted;
+  const SweepResults s = run_sweeps(plan);
+  if (!s.complete) {
+    std::printf("\ncosdf-report: interrupted before the end: no summary.json written\n");
+    return 130;
+  }
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  const PolynomialError poly = analyse_polynomial(2000);
+  const Measured measured{poly, s};
+  const ProofResults proofs = run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
+
+  report_bits(plan, s, out);
+  report_accuracy(s, out);
+  report_polynomial(poly, out);
+  report_stated(stated_vs_measured(poly, s), out);
   print_proofs(proofs);
-  for (const auto& f : proofs.failures()) failures.push_back(f);
+  for (const auto& f : proofs.failures()) out.failures.push_back(f);
+  out.summary["proofs"] = proofs_json(proofs);
+  const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
   std::printf("\n  The polynomial itself is within 5.4e-11 of cos x, an equal ripple of four peaks;\n"
               "  the binary64 rounding adds about 1e-16, so every result is within %.4f ulp of cos x\n"
               "  and only results whose cosine sits within %.4f ulp of a binary32 midpoint round\n"
@@ -248,48 +415,33 @@ static int run(int argc, char** argv) {
               std::max(a32.max_misrounded_distance, a64.max_misrounded_distance),
               percent(a64.misrounded, a64.arguments).c_str());
 
-  nlohmann::json j;
-  j["binary32_arguments"] = s.binary32.arguments;
-  j["binary32_stride"] = plan.stride;
-  j["binary64_samples"] = a64.arguments;
-  j["binary64_seed"] = plan.seed;
-  for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m)
-    j["oracle_mismatches"][std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m]))] =
-        s.binary32.oracle_mismatches[m];
-  j["oracle_mismatches_binary64_nearest"] = s.binary64.oracle_mismatches;
-  j["symmetry_mismatches"] = s.binary32.symmetry_mismatches;
-  j["max_ulp"] = a32.max_ulp;
-  j["max_ulp_argument"] = hex32(a32.max_ulp_argument);
-  j["max_ulp_binary64"] = a64.max_ulp;
-  j["max_ulp_argument_binary64"] = hex_bits(a64.max_ulp_argument, 16);
-  j["misrounded_fraction"] =
-      a32.arguments ? static_cast<double>(a32.misrounded) / static_cast<double>(a32.arguments) : 0;
-  j["misrounded_fraction_binary64"] =
-      a64.arguments ? static_cast<double>(a64.misrounded) / static_cast<double>(a64.arguments) : 0;
-  j["histogram"] = {{"binary32", accuracy_json(a32)}, {"binary64", accuracy_json(a64)}};
-  j["poly_max_abs_error"] = poly.max_abs;
-  for (const auto& [x, e] : poly.extrema) j["poly_extrema"].push_back({{"x", x}, {"error", e}});
-  j["poly_error_at_quarter_pi"] = poly.at_quarter_pi;
-  for (const auto& [x, e] : poly.beyond) j["poly_error_beyond"].push_back({{"x", x}, {"error", e}});
-  for (const auto& r : rows)
-    j["stated_vs_measured"].push_back({{"figure", r.figure},
-                                       {"stated", r.stated},
-                                       {"measured", r.measured},
-                                       {"verdict", r.informational ? "-"
-                                                   : r.pass        ? "agrees"
-                                                                   : "disagrees"}});
-  j["proofs"] = proofs_json(proofs);
-  if (const std::string e = render_plots(dir, poly, s); !e.empty()) failures.push_back("plots: " + e);
-  j["pass"] = failures.empty();
-  std::ofstream(dir / "summary.json") << j.dump(2) << '\n';
-  std::printf("\nWrote %s, poly_error.png and ulp_error.png in %s\n", "summary.json", dir.c_str());
+  std::vector<std::string> written;
+  const std::string plot_error = render_plots(dir, poly, s);
+  if (plot_error.empty()) {
+    written.insert(written.end(), {"poly_error.png", "ulp_error.png"});
+  } else {
+    std::printf("\nPlots not drawn: %s (the verdict does not depend on them)\n", plot_error.c_str());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("\nRan %.1f s on %u threads (%.1f CPU-seconds)\n", seconds, plan.threads, cpu_seconds());
+  out.summary["build"]["duration_seconds"] = seconds;
+  out.summary["build"]["cpu_seconds"] = cpu_seconds();
+  out.summary["plots"] = plot_error.empty() ? json(written) : json::array();
+  out.summary["pass"] = out.failures.empty();
+  if (write_summary(dir, out.summary))
+    written.insert(written.begin(), "summary.json");
+  else
+    out.failures.push_back("summary.json could not be written");
+  std::string files;
+  for (const auto& f : written) files += (files.empty() ? "" : ", ") + f;
+  if (!written.empty()) std::printf("Wrote %s in %s\n", files.c_str(), dir.c_str());
 
-  if (failures.empty()) {
+  if (out.failures.empty()) {
     std::printf("PASS: every comparison matches and every figure meets its stated bound\n");
     return 0;
   }
   std::string all;
-  for (const auto& f : failures) all += (all.empty() ? "" : "; ") + f;
+  for (const auto& f : out.failures) all += (all.empty() ? "" : "; ") + f;
   std::printf("FAIL: %s\n", all.c_str());
   return 1;
 }

@@ -25,28 +25,39 @@ plot "poly_error.dat" using 1:2 with lines lw 2 title "cos x - P(x)", \
      "poly_extrema.dat" using 1:2 with points pt 7 ps 1.2 title "extrema"
 )gp";
 
+// The upper panel shows where results are misrounded, beside the prediction
+// from the polynomial's error (a result is misrounded when a binary32
+// midpoint falls between cos x and P(x): probability |cos x - P(x)| / ulp).
+// The lower panel's range comes from the data (written in front of the
+// script), so that a quick run's lower maxima are not cut off.
 const char* ulp_script = R"gp(set terminal pngcairo size 1000,800 font ",11" noenhanced
 set output "ulp_error.png"
-set multiplot layout 2,1 title "Error of __cosdf in round to nearest against cos x, binned over |x| (512 bins)"
+set multiplot layout 2,1 title "__cosdf in round to nearest against cos x, over |x|"
 set xrange [0:0.7854]
 set grid
-set key bottom right opaque
-set ylabel "error (binary32 ulps)"
-set yrange [-0.56:0.56]
-plot "ulp_error.dat" using 1:2:3 with filledcurves fs transparent solid 0.35 lc rgb "#1f77b4" \
-       title "binary32 arguments: min to max", \
-     "ulp_error.dat" using 1:4 with lines lc rgb "#d62728" title "binary64 sample: min", \
-     "ulp_error.dat" using 1:5 with lines lc rgb "#ff7f0e" title "binary64 sample: max"
+set key horizontal top center opaque
+set ylabel "not correctly rounded (%)"
+set yrange [0:*]
+set offsets 0, 0, graph 0.2, 0
+plot "misrounded.dat" using 1:2 with steps lw 2 lc rgb "#ff7f0e" title "binary64 sample", \
+     "misrounded.dat" using 1:3 with steps lc rgb "#1f77b4" title "binary32 arguments", \
+     "misrounded.dat" using 5:4 with lines dt 2 lw 2 lc rgb "black" title "predicted: |cos x - P(x)| / ulp"
+set offsets 0, 0, 0, 0
 set xlabel "|x|"
 set ylabel "largest |error| (ulps)"
-set yrange [0.4996:0.5012]
+set yrange [lower:upper]
 set format y "%.4f"
+set key horizontal below
 plot "ulp_error.dat" using 1:6 with lines lw 2 lc rgb "#1f77b4" title "binary32 arguments", \
      "ulp_error.dat" using 1:7 with lines lc rgb "#ff7f0e" title "binary64 sample", \
      0.501 with lines dt 2 lc rgb "black" title "stated bound 0.501", \
      0.5 with lines dt 3 lc rgb "gray" notitle
 unset multiplot
 )gp";
+
+// Bins of the upper panel: groups of the fine bins, so that each holds
+// enough misrounded results to show a rate.
+constexpr int coarse = 8;
 
 void write_value(std::ofstream& out, double v) {
   if (std::isfinite(v))
@@ -91,8 +102,46 @@ std::string render_plots(const std::filesystem::path& dir, const PolynomialError
         write_value(ulp, v);
       ulp << '\n';
     }
+    std::ofstream rates(dir / "misrounded.dat");
+    for (int i = 0; i < curve_bins; i += coarse) {
+      std::uint64_t n64 = 0, w64 = 0, n32 = 0, w32 = 0;
+      for (int k = i; k < i + coarse; ++k) {
+        n64 += b.curve_arguments[k];
+        w64 += b.curve_misrounded[k];
+        n32 += a.curve_arguments[k];
+        w32 += a.curve_misrounded[k];
+      }
+      // The mean of |cos x - P(x)| over the bin, from the polynomial's curve.
+      const double from = quarter_pi * i / curve_bins, to = quarter_pi * (i + coarse) / curve_bins;
+      double sum = 0;
+      int points = 0;
+      for (const auto& [x, e] : poly.curve)
+        if (x >= from && x < to) {
+          sum += std::fabs(e);
+          ++points;
+        }
+      rates << from;
+      write_value(rates, n64 ? 100.0 * static_cast<double>(w64) / static_cast<double>(n64) : NAN);
+      write_value(rates, n32 ? 100.0 * static_cast<double>(w32) / static_cast<double>(n32) : NAN);
+      write_value(rates, points ? 100.0 * sum / points * 0x1p24 : NAN);
+      rates << ' ' << (from + to) / 2 << '\n'; // the prediction is drawn at the bin's middle
+    }
+    // The lower panel spans the largest errors, and at least [0.4996, 0.5012].
+    double lower = 0.4996, upper = 0.5012;
+    for (int i = 0; i < curve_bins; ++i)
+      for (const Accuracy* acc : {&a, &b}) {
+        const double m = std::max(-acc->curve_min[i], acc->curve_max[i]);
+        if (std::isfinite(m)) lower = std::min(lower, m);
+        if (std::isfinite(m)) upper = std::max(upper, m);
+      }
+    const double pad = (upper - lower) * 0.05;
+    for (std::ofstream* f : {&curve, &extrema, &ulp, &rates}) {
+      f->close();
+      if (f->fail()) return "cannot write the plot data in " + dir.string();
+    }
     std::ofstream(dir / "poly_error.gp") << poly_script;
-    std::ofstream(dir / "ulp_error.gp") << ulp_script;
+    std::ofstream(dir / "ulp_error.gp") << "lower = " << lower - pad << "\nupper = " << upper + pad << "\n"
+                                        << ulp_script;
   }
   if (auto e = run_gnuplot(dir, "poly_error.gp"); !e.empty()) return e;
   return run_gnuplot(dir, "ulp_error.gp");
