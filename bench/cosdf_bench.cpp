@@ -1,11 +1,13 @@
 // Latency and throughput of __cosdf and __cosdf_batch beside the peers a
 // user would otherwise pick, on the same arguments (uniform on [-pi/4, pi/4],
 // as binary64 for ours and binary32 for the peers, which take floats), and
-// beside two calibrations: the arithmetic bound (the kernel's seven
-// multiplications and four additions per element on register-resident data,
-// in enough independent chains to be throughput-bound) and the latency of the
-// kernel's own chain of dependent operations.  Prints a table of ratios; with
-// --results=FILE also writes it, with the machine, as Markdown.
+// beside three calibrations: the true bound (the batch's own instructions per
+// element in independent chains, so that only the processor's pipes limit
+// them), a memory stream for arrays far larger than the caches, and the
+// latency of the kernel's own chain of dependent operations.  Where the
+// build has a Clang copy of the AVX2 path (bench/CMakeLists.txt), that runs
+// beside this build's.  Prints a table of ratios; with --results=FILE also
+// writes it, with the machine, as Markdown.
 //
 // The peers do their own argument reduction, which costs them time that the
 // kernel, handed a reduced argument, does not spend.
@@ -32,6 +34,9 @@
 #include "math_internal.h"
 
 extern "C" __m256 _ZGVdN8v_cosf(__m256); // glibc's libmvec, AVX2
+#if defined(COSDF_BENCH_CLANG)
+extern "C" void cosdf_clang_batch_avx2(const double* x, float* y, std::size_t n) noexcept;
+#endif
 
 namespace {
 
@@ -105,10 +110,12 @@ template <class T, float (*Cos)(T)> void BM_scalar_loop(benchmark::State& state)
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
 }
 
-void BM_cosdf_batch(benchmark::State& state) {
+using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
+
+template <BatchPath Batch> void BM_batch(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    __cosdf_batch(args().d.data(), args().out.data(), n);
+    Batch(args().d.data(), args().out.data(), n);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
@@ -132,43 +139,110 @@ template <__m256 (*Cos)(__m256)> void BM_vector_cosf(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
 }
 
-// The arithmetic bound: the kernel's seven multiplications and four
-// additions per element on 256-bit registers, in ten independent chains so
-// that the multipliers, not the latency, limit it.  The asm statements keep
-// each chain opaque to the optimiser, which could otherwise fold iterations.
-void BM_arithmetic_bound(benchmark::State& state) {
-  typedef double Doubles4 __attribute__((vector_size(32)));
-  constexpr int chains = 10;
-  const Doubles4 k2 = {-0.5, -0.5, -0.5, -0.5}, k4 = {0.04, 0.04, 0.04, 0.04},
-                 k6 = {-0.0014, -0.0014, -0.0014, -0.0014}, k8 = {2.4e-5, 2.4e-5, 2.4e-5, 2.4e-5},
-                 one = {1, 1, 1, 1};
-  Doubles4 v[chains];
-  for (int c = 0; c < chains; ++c) v[c] = Doubles4{0.1, 0.3, 0.5, 0.7} + 0.01 * c;
-  constexpr int rounds = 64;
+// The true bound: exactly the batch's work per four elements on the
+// processor's pipes, written as the instructions themselves so that no
+// compiler can add or drop one: a load, the seven multiplications and four
+// additions in the kernel's own dependences, the conversion to binary32 (on
+// x86 two micro-ops, one of them on a multiply pipe) and a store.  Two
+// vectors in flight: each statement loads the next pair and squares it
+// while it finishes the pair before, and every pair is independent of every
+// other, so only the pipes limit it.  Same arrays as the batch at n = 1024
+// (the last statement reads the first pair past them).
+void BM_true_bound(benchmark::State& state) {
+  if (!has_avx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const __m256d one = _mm256_set1_pd(1), k2 = _mm256_set1_pd(-0.5), k4 = _mm256_set1_pd(0.04),
+                k6 = _mm256_set1_pd(-0.0014), k8 = _mm256_set1_pd(2.4e-5);
+  const double* x = args().d.data();
+  float* y = args().out.data();
+  // x2 and x4 of the pair in flight.
+  __m256d a2 = _mm256_loadu_pd(x), b2 = _mm256_loadu_pd(x + 4);
+  a2 *= a2;
+  b2 *= b2;
+  __m256d a4 = a2 * a2, b4 = b2 * b2;
   for (auto _ : state)
-    for (int r = 0; r < rounds; ++r)
-      for (int c = 0; c < chains; ++c) {
-        Doubles4 x = v[c];
-        __asm__("" : "+x"(x));
-        const Doubles4 x2 = x * x, x4 = x2 * x2;
-        const Doubles4 low = (one + k2 * x2) + k4 * x4;
-        const Doubles4 tail = k6 + k8 * x2;
-        const Doubles4 x6 = x2 * x4;
-        v[c] = low + x6 * tail;
-      }
-  for (int c = 0; c < chains; ++c) benchmark::DoNotOptimize(v[c]);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rounds * chains * 4));
+    for (std::size_t i = 0; i < loop; i += 8)
+      // ymm12 and ymm13: the next pair's x, then x2; ymm14 and ymm15: low;
+      // ymm10 and ymm11: K4 x4, then tail.
+      __asm__ volatile("vmovupd 64(%[x]), %%ymm12\n\t"
+                       "vmovupd 96(%[x]), %%ymm13\n\t"
+                       "vmulpd %%ymm12, %%ymm12, %%ymm12\n\t"
+                       "vmulpd %%ymm13, %%ymm13, %%ymm13\n\t"
+                       "vmulpd %[a2], %[k2], %%ymm14\n\t"
+                       "vmulpd %[b2], %[k2], %%ymm15\n\t"
+                       "vaddpd %%ymm14, %[one], %%ymm14\n\t"
+                       "vaddpd %%ymm15, %[one], %%ymm15\n\t"
+                       "vmulpd %[a4], %[k4], %%ymm10\n\t"
+                       "vmulpd %[b4], %[k4], %%ymm11\n\t"
+                       "vaddpd %%ymm10, %%ymm14, %%ymm14\n\t"
+                       "vaddpd %%ymm11, %%ymm15, %%ymm15\n\t"
+                       "vmulpd %[a2], %[k8], %%ymm10\n\t"
+                       "vmulpd %[b2], %[k8], %%ymm11\n\t"
+                       "vaddpd %%ymm10, %[k6], %%ymm10\n\t"
+                       "vaddpd %%ymm11, %[k6], %%ymm11\n\t"
+                       "vmulpd %[a4], %[a2], %[a2]\n\t"
+                       "vmulpd %[b4], %[b2], %[b2]\n\t"
+                       "vmulpd %%ymm10, %[a2], %[a2]\n\t"
+                       "vmulpd %%ymm11, %[b2], %[b2]\n\t"
+                       "vaddpd %%ymm14, %[a2], %[a2]\n\t"
+                       "vaddpd %%ymm15, %[b2], %[b2]\n\t"
+                       "vcvtpd2ps %[a2], %x[a2]\n\t"
+                       "vcvtpd2ps %[b2], %x[b2]\n\t"
+                       "vmovups %x[a2], (%[y])\n\t"
+                       "vmovups %x[b2], 16(%[y])\n\t"
+                       "vmulpd %%ymm12, %%ymm12, %[a4]\n\t"
+                       "vmulpd %%ymm13, %%ymm13, %[b4]\n\t"
+                       "vmovapd %%ymm12, %[a2]\n\t"
+                       "vmovapd %%ymm13, %[b2]"
+                       : [a2] "+x"(a2), [a4] "+x"(a4), [b2] "+x"(b2), [b4] "+x"(b4)
+                       : [x] "r"(x + i), [y] "r"(y + i), [one] "x"(one), [k2] "x"(k2), [k4] "x"(k4),
+                         [k6] "x"(k6), [k8] "x"(k8)
+                       : "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * loop));
+}
+
+// The memory reference for arrays far larger than the caches: the
+// conversion alone (8 bytes read, 4 written per element), with
+// non-temporal stores, so that the stores fetch nothing, on the batch's
+// largest arrays.
+void BM_dram_stream(benchmark::State& state) {
+  if (!has_avx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const double* x = args().d.data();
+  float* y = args().out.data();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < largest; i += 4)
+      _mm_stream_ps(y + i, _mm256_cvtpd_ps(_mm256_loadu_pd(x + i)));
+    _mm_sfence();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * largest));
 }
 
 BENCHMARK(BM_cosdf_latency);
 BENCHMARK(BM_chain_latency);
 BENCHMARK(BM_scalar_loop<double, __cosdf>)->Name("BM_cosdf_throughput");
-BENCHMARK(BM_cosdf_batch)->Arg(16)->Arg(1024)->Arg(65536)->Arg(4'000'000);
+BENCHMARK(BM_batch<__cosdf_batch>)
+    ->Name("BM_cosdf_batch")
+    ->Arg(3)
+    ->Arg(16)
+    ->Arg(63)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Arg(4'000'000);
+#if defined(COSDF_BENCH_CLANG)
+BENCHMARK(BM_batch<cosdf_clang_batch_avx2>)->Name("BM_clang_batch_avx2")->Arg(1024)->Arg(65536);
+#endif
 BENCHMARK(BM_scalar_loop<float, cosf>)->Name("BM_glibc_cosf");
 BENCHMARK(BM_vector_cosf<libmvec_cosf>)->Name("BM_libmvec_cosf_avx2");
 BENCHMARK(BM_vector_cosf<sleef_cosf_u10>)->Name("BM_sleef_cosf_u10_avx2");
 BENCHMARK(BM_vector_cosf<sleef_cosf_u35>)->Name("BM_sleef_cosf_u35_avx2");
-BENCHMARK(BM_arithmetic_bound);
+BENCHMARK(BM_true_bound);
+BENCHMARK(BM_dram_stream);
 
 // Collects nanoseconds per element (the median where runs are repeated)
 // while printing as usual.
@@ -227,8 +301,16 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   const Ratio ratios[] = {
-      {"batch (n = 1024) against the arithmetic bound", "BM_cosdf_batch/1024", "BM_arithmetic_bound",
-       ">= 0.90", true, 0.90},
+      {"batch (n = 1024) against the true bound", "BM_cosdf_batch/1024", "BM_true_bound", ">= 0.95", true,
+       0.95},
+      {"batch (n = 65536) against the true bound", "BM_cosdf_batch/65536", "BM_true_bound", ">= 0.95", true,
+       0.95},
+      {"batch (n = 4e6) against the DRAM stream", "BM_cosdf_batch/4000000", "BM_dram_stream", ">= 0.85", true,
+       0.85},
+      {"Clang's AVX2 path (n = 1024) against this build's batch", "BM_clang_batch_avx2/1024",
+       "BM_cosdf_batch/1024", ">= 0.95", true, 0.95},
+      {"Clang's AVX2 path (n = 65536) against this build's batch", "BM_clang_batch_avx2/65536",
+       "BM_cosdf_batch/65536", ">= 0.95", true, 0.95},
       {"batch (n = 1024) speed-up over libmvec AVX2 cosf", "BM_cosdf_batch/1024", "BM_libmvec_cosf_avx2",
        ">= 1.4", true, 1.4},
       {"batch (n = 1024) speed-up over a loop of __cosdf", "BM_cosdf_batch/1024", "BM_cosdf_throughput",
@@ -240,12 +322,12 @@ int main(int argc, char** argv) {
        "BM_sleef_cosf_u10_avx2", "", true, 0},
       {"batch (n = 1024) speed-up over SLEEF AVX2 cosf 3.5 ulp", "BM_cosdf_batch/1024",
        "BM_sleef_cosf_u35_avx2", "", true, 0},
+      {"batch (n = 3) speed-up over a loop of __cosdf", "BM_cosdf_batch/3", "BM_cosdf_throughput", "", true,
+       0},
       {"batch (n = 16) speed-up over a loop of __cosdf", "BM_cosdf_batch/16", "BM_cosdf_throughput", "", true,
        0},
-      {"batch (n = 65536) against the arithmetic bound", "BM_cosdf_batch/65536", "BM_arithmetic_bound", "",
-       true, 0},
-      {"batch (n = 4e6) against the arithmetic bound", "BM_cosdf_batch/4000000", "BM_arithmetic_bound", "",
-       true, 0},
+      {"batch (n = 63) speed-up over a loop of __cosdf", "BM_cosdf_batch/63", "BM_cosdf_throughput", "", true,
+       0},
   };
   std::ostringstream table;
   table << "| ratio | measured | goal | met |\n|---|---|---|---|\n";

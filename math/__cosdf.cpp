@@ -37,8 +37,11 @@
 // through step 1, so x and -x give the same bits.
 //
 // __cosdf_batch runs the same template evaluation on vectors of binary64
-// lanes, whole vectors only, so each element gets the scalar routine's bits
-// and flags.
+// lanes, and every lane holds a real element of the batch (the last vector
+// overlaps the one before it rather than padding), so each element gets the
+// scalar routine's bits and the batch raises exactly the scalar calls'
+// flags.  There is no AVX-512 path: no machine here has AVX-512 to check it
+// on.
 //
 // The coefficients are a minimax fit to cos on |x| <= pi/4.  Their bit
 // patterns are the definition; the static_asserts tie each hexadecimal
@@ -164,11 +167,29 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
   }
 }
 
+#if defined(__clang__) && defined(__x86_64__)
+// Clang checks an asm operand against the features of the function that
+// holds the asm statement, and opaque() is no AVX function, so a 256-bit
+// value passes through this one.  It is not always_inline, which would be
+// refused for the same reason; once opaque() has been inlined into the AVX2
+// path, the inliner takes this in too, and no call is left.
+[[gnu::target("avx2")]] inline void opaque_256(Doubles4& v) noexcept {
+  __asm__("" : "+" COSDF_FP_REGISTER(v));
+}
+#endif
+
 // v unchanged, held in a register of its floating-point class (see
 // COSDF_FP_REGISTER) and opaque to the optimiser.
 template <class V> [[gnu::always_inline]] inline V opaque(const V& v) noexcept {
   V r = v;
+#if defined(__clang__) && defined(__x86_64__)
+  if constexpr (sizeof(V) == sizeof(Doubles4))
+    opaque_256(r);
+  else
+    __asm__("" : "+" COSDF_FP_REGISTER(r));
+#else
   __asm__("" : "+" COSDF_FP_REGISTER(r));
+#endif
   return r;
 }
 
@@ -180,34 +201,128 @@ template <class V> [[gnu::always_inline]] inline V add(const V& a, const V& b) n
   return opaque(a + b);
 }
 
-// Steps 1 to 7: the binary64 sum, before the rounding to binary32.
-template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) noexcept {
+// Steps 1 and 2, which start every evaluation.
+template <class V> struct Powers { V x2, x4; };
+template <class V> [[gnu::always_inline]] inline Powers<V> powers(const V& x) noexcept {
   const V x2 = mul(x, x);
-  const V x4 = mul(x2, x2);
-  const V low = add(add(splat<V>(1.0), mul(splat<V>(K2), x2)), mul(splat<V>(K4), x4));
-  const V tail = add(splat<V>(K6), mul(splat<V>(K8), x2));
-  const V x6 = mul(x2, x4);
+  return {x2, mul(x2, x2)};
+}
+
+// Steps 3 to 7: the binary64 sum, before the rounding to binary32.
+template <class V> [[gnu::always_inline]] inline V polynomial(const Powers<V>& p) noexcept {
+  const V low = add(add(splat<V>(1.0), mul(splat<V>(K2), p.x2)), mul(splat<V>(K4), p.x4));
+  const V tail = add(splat<V>(K6), mul(splat<V>(K8), p.x2));
+  const V x6 = mul(p.x2, p.x4);
   const V high = mul(x6, tail);
   return add(low, high);
 }
 
-// Vectors of N lanes, unrolled so that independent chains keep the
-// multipliers busy; the remainder goes through the scalar routine, so that no
-// padding lane raises a flag.
+// Steps 1 to 7.
+template <class V> [[gnu::always_inline]] inline V polynomial(const V& x) noexcept {
+  return polynomial(powers(x));
+}
+
+// Vector access at any alignment.
+template <int N> [[gnu::always_inline]] inline typename Lanes<N>::Doubles load(const double* x) noexcept {
+  typename Lanes<N>::Doubles v;
+  __builtin_memcpy(&v, x, sizeof v);
+  return v;
+}
+// Step 8 and the store.
+template <int N>
+[[gnu::always_inline]] inline void store(float* y, const typename Lanes<N>::Doubles& sum) noexcept {
+  const auto r = __builtin_convertvector(sum, typename Lanes<N>::Floats);
+  __builtin_memcpy(y, &r, sizeof r);
+}
+
+// Arrays this long come from beyond the caches: prefetching a fixed
+// distance ahead hides the memory latency that the hardware prefetcher
+// leaves exposed.
+constexpr std::size_t streamed = 1 << 16;
+constexpr std::size_t ahead = 512; // elements: 4 KiB of x, 2 KiB of y
+
+// Two vectors in flight from the first 2N elements: each step loads the
+// next pair and forms its x2 and x4 while it finishes the pair before it, so
+// the first multiplications of one pair issue beside the last ones of the
+// other.  Same operations on the same operands; only their timing moves.
+// Needs n >= 2N; returns how many elements it has done, a multiple of 2N.
+// Prefetching, it stops a prefetch distance short of the end, so that it
+// fetches only inside the arrays.
+template <int N, bool Prefetch>
+[[gnu::always_inline]] inline std::size_t pipelined(const double* __restrict x, float* __restrict y,
+                                                    std::size_t n) noexcept {
+  constexpr std::size_t lanes = N;
+  const std::size_t end = Prefetch ? n - ahead : n;
+  auto a = powers(load<N>(x)), b = powers(load<N>(x + N));
+  std::size_t i = 2 * lanes;
+  for (; i + 2 * lanes <= end; i += 2 * lanes) {
+    if constexpr (Prefetch) {
+      __builtin_prefetch(x + i + ahead, 0, 0);
+      __builtin_prefetch(y + i + ahead, 1, 0);
+    }
+    const auto c = powers(load<N>(x + i)), d = powers(load<N>(x + i + N));
+    store<N>(y + i - 2 * lanes, polynomial(a));
+    store<N>(y + i - N, polynomial(b));
+    a = c;
+    b = d;
+  }
+  store<N>(y + i - 2 * lanes, polynomial(a));
+  store<N>(y + i - N, polynomial(b));
+  return i;
+}
+
+// Vectors of N lanes over n >= N elements: unrolled for short batches,
+// pipelined for long ones (below 64 elements the pipeline's start and
+// finish cost more than its overlap gains).  What is left after whole
+// vectors, fewer than N elements, goes into one more vector over the last N
+// elements, overlapping the vector before it, so that every lane holds a
+// real element of this batch: the overlapped elements get the same bits
+// again, and every lane raises exactly the flags of the scalar call on its
+// element, which those calls raise anyway (the flags are a union), so the
+// batch raises no flag the scalar calls would not, and loses none.  A
+// single element left takes the scalar evaluation, which costs no more.
+template <int N>
+[[gnu::always_inline]] inline void vectors(const double* __restrict x, float* __restrict y,
+                                           std::size_t n) noexcept {
+  std::size_t i = 0;
+  if (n < 64) {
+#pragma GCC unroll 4
+    for (; i + N <= n; i += N) store<N>(y + i, polynomial(load<N>(x + i)));
+  } else {
+    i = n >= streamed ? pipelined<N, true>(x, y, n) : 0;
+    i += pipelined<N, false>(x + i, y + i, n - i);
+    if (i + N <= n) {
+      store<N>(y + i, polynomial(load<N>(x + i)));
+      i += N;
+    }
+  }
+  if (i == n) return;
+  if (i + 1 == n)
+    y[i] = static_cast<float>(polynomial(x[i]));
+  else
+    store<N>(y + n - N, polynomial(load<N>(x + n - N)));
+}
+
+// Batches shorter than a vector take two-lane vectors in the same way, and
+// a single element the scalar routine, which is quicker there.
 template <int N>
 [[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y,
                                          std::size_t n) noexcept {
-  using Doubles = typename Lanes<N>::Doubles;
-  using Floats = typename Lanes<N>::Floats;
-  std::size_t i = 0;
-#pragma GCC unroll 4
-  for (; i + N <= n; i += N) {
-    Doubles v;
-    __builtin_memcpy(&v, x + i, sizeof v); // any alignment
-    const Floats r = __builtin_convertvector(polynomial(v), Floats);
-    __builtin_memcpy(y + i, &r, sizeof r);
+  static_assert(N == 2 || N == 4, "a batch shorter than a vector of N lanes needs its own shape");
+  if (n >= N) [[likely]] {
+    vectors<N>(x, y, n);
+    return;
   }
-  for (; i < n; ++i) y[i] = __cosdf(x[i]);
+  if (n == 1) {
+    y[0] = static_cast<float>(polynomial(x[0]));
+    return;
+  }
+  if constexpr (N == 4) {
+    if (n >= 2) {
+      store<2>(y, polynomial(load<2>(x)));
+      if (n == 3) store<2>(y + 1, polynomial(load<2>(x + 1)));
+    }
+  }
 }
 
 } // namespace
@@ -265,17 +380,10 @@ int has_avx2() noexcept {
 extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
 // AVX2 without FMA: the target adds the 256-bit registers, not fused
-// arithmetic.  Clang rejects 256-bit vectors in the shared helpers, which
-// are not AVX functions themselves, so its build of this path uses 128-bit
-// vectors with the AVX encoding (the same throughput on processors that
-// split 256-bit operations, as AMD Zen 1 does).
+// arithmetic.
 extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, float* y,
                                                            std::size_t n) noexcept {
-#if defined(__clang__)
-  batch<2>(x, y, n);
-#else
   batch<4>(x, y, n);
-#endif
 }
 
 #elif defined(__aarch64__)

@@ -66,23 +66,33 @@ TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
 }
 
 TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
-  // Lengths across every block and tail size, both arrays at every offset
-  // within a 32-byte line; the scalar routine gives the expected bits.
+  // Lengths across every loop, remainder and tail shape, and one array
+  // longer than 2^16 elements, which the batch streams as it does arrays
+  // far larger than the caches; both arrays at every offset within a
+  // 32-byte line, in every direction.  The scalar routine in the same
+  // direction gives the expected bits.
   constexpr float guard = 12345.0f;
   std::vector<double> source = sample_arguments(40, test_seed() + 4);
-  for (std::size_t n = 0; n <= 70; ++n)
-    for (std::size_t in = 0; in < 4; ++in)
-      for (std::size_t out = 0; out < 8; ++out) {
-        std::vector<double> xs(in + n);
-        for (std::size_t i = 0; i < n; ++i)
-          xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
-        std::vector<float> ys(out + n + 1, guard);
-        GetParam().run(xs.data() + in, ys.data() + out, n);
-        for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
-        for (std::size_t i = 0; i < n; ++i)
-          ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i]))) << "n " << n << " element " << i;
-        ASSERT_EQ(bits(ys[out + n]), bits(guard)) << "wrote past n = " << n;
-      }
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+  lengths.push_back(70001);
+  for (const Mode m : cosdf::oracle::all_modes) {
+    COSDF_ROUNDING(rounding, m);
+    for (std::size_t n : lengths)
+      for (std::size_t in = 0; in < 4; ++in)
+        for (std::size_t out = 0; out < 8; ++out) {
+          std::vector<double> xs(in + n);
+          for (std::size_t i = 0; i < n; ++i)
+            xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
+          std::vector<float> ys(out + n + 1, guard);
+          GetParam().run(xs.data() + in, ys.data() + out, n);
+          for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
+          for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i])))
+                << name(m) << " n " << n << " element " << i;
+          ASSERT_EQ(bits(ys[out + n]), bits(guard)) << "wrote past n = " << n;
+        }
+  }
 }
 
 constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
@@ -99,7 +109,8 @@ int scalar_flags(const std::vector<double>& xs) {
 TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
   // Zeros raise nothing, so one special element in a run of zeros shows
   // whether a lane, a block or the tail raises a flag it should not, or
-  // loses one it should raise.  Every position of every length up to 40.
+  // loses one it should raise.  Every position of every length up to 70 (the
+  // short and the long loop, each remainder), in every direction.
   const double specials[] = {0.0,
                              0.1,
                              1e6,
@@ -107,18 +118,21 @@ TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
                              std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::signaling_NaN(),
                              0x1p512};
-  for (double special : specials)
-    for (std::size_t n = 1; n <= 40; ++n)
-      for (std::size_t at = 0; at < n; ++at) {
-        std::vector<double> xs(n, 0.0);
-        xs[at] = special;
-        std::vector<float> ys(n);
-        const int want = scalar_flags(xs);
-        std::feclearexcept(FE_ALL_EXCEPT);
-        GetParam().run(xs.data(), ys.data(), n);
-        const int got = std::fetestexcept(ieee_flags);
-        ASSERT_EQ(got, want) << "special " << hex_bits(special) << " at " << at << " of " << n;
-      }
+  for (const Mode m : cosdf::oracle::all_modes) {
+    COSDF_ROUNDING(rounding, m);
+    for (double special : specials)
+      for (std::size_t n = 1; n <= 70; ++n)
+        for (std::size_t at = 0; at < n; ++at) {
+          std::vector<double> xs(n, 0.0);
+          xs[at] = special;
+          std::vector<float> ys(n);
+          const int want = scalar_flags(xs);
+          std::feclearexcept(FE_ALL_EXCEPT);
+          GetParam().run(xs.data(), ys.data(), n);
+          const int got = std::fetestexcept(ieee_flags);
+          ASSERT_EQ(got, want) << name(m) << " special " << hex_bits(special) << " at " << at << " of " << n;
+        }
+  }
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
