@@ -241,6 +241,13 @@ template <int N>
 constexpr std::size_t streamed = 1 << 16;
 constexpr std::size_t ahead = 512; // elements: 4 KiB of x, 2 KiB of y
 
+// A prefetch for reading (0) or writing (1), used once.  GCC does not know
+// that its builtin cannot throw, so in a noexcept function it would need the
+// C++ runtime's personality routine; nothrow tells it.
+template <int Write> [[gnu::always_inline, gnu::nothrow]] inline void prefetch(const void* p) {
+  __builtin_prefetch(p, Write, 0);
+}
+
 // Two vectors in flight from the first 2N elements: each step loads the
 // next pair and forms its x2 and x4 while it finishes the pair before it, so
 // the first multiplications of one pair issue beside the last ones of the
@@ -257,8 +264,8 @@ template <int N, bool Prefetch>
   std::size_t i = 2 * lanes;
   for (; i + 2 * lanes <= end; i += 2 * lanes) {
     if constexpr (Prefetch) {
-      __builtin_prefetch(x + i + ahead, 0, 0);
-      __builtin_prefetch(y + i + ahead, 1, 0);
+      prefetch<0>(x + i + ahead);
+      prefetch<1>(y + i + ahead);
     }
     const auto c = powers(load<N>(x + i)), d = powers(load<N>(x + i + N));
     store<N>(y + i - 2 * lanes, polynomial(a));
