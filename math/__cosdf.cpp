@@ -397,6 +397,14 @@ extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, floa
 
 extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
 
+#elif defined(__wasm_simd128__)
+
+// 128-bit WebAssembly SIMD, where the build enables it (-msimd128): f64x2
+// arithmetic, each lane rounded as the scalar.
+extern "C" void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) noexcept {
+  batch<2>(x, y, n);
+}
+
 #endif
 
 extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
@@ -407,11 +415,16 @@ extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
   paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2()};
 #elif defined(__aarch64__)
   paths[n++] = {"neon", __cosdf_batch_neon, 1};
+#elif defined(__wasm_simd128__)
+  paths[n++] = {"simd128", __cosdf_batch_simd128, 1};
 #endif
   return n;
 }
 
-// Dispatch.  The widest path the processor runs is chosen on the first call
+#if defined(__x86_64__)
+
+// Dispatch, where the paths' availability is known only at run time (AVX2).
+// The widest path the processor runs is chosen on the first call
 // and kept in one pointer-sized word, read with a relaxed atomic load on
 // every call: one load and one indirect call per batch, nothing per element,
 // no allocation, no lock.  Relaxed order suffices because the pointer is the
@@ -445,5 +458,22 @@ void resolve_and_run(const double* x, float* y, std::size_t n) noexcept {
 extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
   __atomic_load_n(&chosen_path, __ATOMIC_RELAXED)(x, y, n);
 }
+
+#else
+
+// Every path of these builds runs on every processor of the target, so the
+// widest is called directly.  No atomic word is needed either, which targets
+// without atomic instructions (ARMv5) would take from libatomic under Clang.
+extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept {
+#if defined(__aarch64__)
+  __cosdf_batch_neon(x, y, n);
+#elif defined(__wasm_simd128__)
+  __cosdf_batch_simd128(x, y, n);
+#else
+  __cosdf_batch_scalar(x, y, n);
+#endif
+}
+
+#endif
 
 #endif // C++20

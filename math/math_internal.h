@@ -6,7 +6,13 @@
 #ifndef COSDF_MATH_INTERNAL_H
 #define COSDF_MATH_INTERNAL_H
 
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(_WIN32) || defined(__CYGWIN__)
+/* PE/COFF has no visibility.  A DLL exports what its code marks dllexport
+ * and nothing else (GNU ld exports every global symbol only of a DLL that
+ * marks nothing), so hidden means unmarked here: the library that contains
+ * the kernel marks its own exports, never these. */
+#define COSDF_HIDDEN
+#elif defined(__GNUC__) || defined(__clang__)
 #define COSDF_HIDDEN __attribute__((visibility("hidden")))
 #else
 #define COSDF_HIDDEN
@@ -37,9 +43,9 @@ COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
 
 /* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any
  * n and any alignment; x and y must not overlap.  Uses the widest vector
- * unit the processor has (chosen on the first call and kept in one word),
- * raises exactly the flags the scalar calls would, allocates nothing, and
- * may be called from any thread. */
+ * unit the processor has (on x86-64 chosen on the first call and kept in one
+ * word, elsewhere fixed by the build), raises exactly the flags the scalar
+ * calls would, allocates nothing, and may be called from any thread. */
 COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 
 /* The batch's paths, for tests, benchmarks and conformance checks that force
@@ -50,6 +56,8 @@ COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, size_t n) COSDF_
 COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #elif defined(__aarch64__)
 COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#elif defined(__wasm_simd128__)
+COSDF_HIDDEN void __cosdf_batch_simd128(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #endif
 
 /* One batch path of this build: its name, its function, and whether this

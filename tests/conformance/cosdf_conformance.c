@@ -5,7 +5,8 @@
  *   cosdf_conformance DISCRIMINATING EDGE_CASES [--digest STRIDE]
  *
  * Every argument of both data files and its negation, in every rounding
- * direction the target has, through __cosdf and through __cosdf_batch and
+ * direction the target has and its arithmetic honours (the directions
+ * checked are printed on a line of their own), through __cosdf and through __cosdf_batch and
  * each of its paths the processor runs (output aligned and not), against the
  * files' expected bits (from the MPFR oracle); then one constant argument
  * called in each direction in turn, which shows whether link-time
@@ -38,30 +39,31 @@
 
 struct mode {
   const char* name;
-  int fe; /* -1 where the target has no such direction */
+  int present; /* whether <fenv.h> defines the direction */
+  int fe;      /* its value, which may be negative (sparc's are) */
 };
 
 /* In the data files' column order. */
 static const struct mode modes[MODES] = {
 #ifdef FE_TONEAREST
-    {"nearest", FE_TONEAREST},
+    {"nearest", 1, FE_TONEAREST},
 #else
-    {"nearest", -1},
+    {"nearest", 0, 0},
 #endif
 #ifdef FE_UPWARD
-    {"upward", FE_UPWARD},
+    {"upward", 1, FE_UPWARD},
 #else
-    {"upward", -1},
+    {"upward", 0, 0},
 #endif
 #ifdef FE_DOWNWARD
-    {"downward", FE_DOWNWARD},
+    {"downward", 1, FE_DOWNWARD},
 #else
-    {"downward", -1},
+    {"downward", 0, 0},
 #endif
 #ifdef FE_TOWARDZERO
-    {"towardzero", FE_TOWARDZERO},
+    {"towardzero", 1, FE_TOWARDZERO},
 #else
-    {"towardzero", -1},
+    {"towardzero", 0, 0},
 #endif
 };
 
@@ -142,6 +144,7 @@ static int load(const char* path, struct cases* c) {
 struct tally {
   long checked, differ, environment;
   int subnormal_modes;
+  int honoured[MODES]; /* the directions checked */
 };
 
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
@@ -184,11 +187,18 @@ static void check_cases(const struct cases* c, struct tally* t) {
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = batch_paths(paths);
   const int saved = fegetround();
+  char honoured[64] = "";
   for (int m = 0; m < MODES; ++m) {
-    if (modes[m].fe < 0 || fesetround(modes[m].fe) != 0) {
+    if (!modes[m].present || fesetround(modes[m].fe) != 0) {
       printf("%s: this target has no such rounding direction; not checked\n", modes[m].name);
       continue;
     }
+    if (!cosdf_rounds_as(m)) {
+      printf("%s: this target's binary64 arithmetic does not honour it; not checked\n", modes[m].name);
+      continue;
+    }
+    t->honoured[m] = 1;
+    strcat(strcat(honoured, *honoured ? " " : ""), modes[m].name);
     for (size_t i = 0; i < n; ++i)
       compare(t, bits64(xs[i]), modes[m].name, "scalar", bits32(__cosdf(xs[i])), c->want[i / 2][m]);
     for (size_t p = 0; p < path_count; ++p)
@@ -201,6 +211,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
       }
   }
   fesetround(saved);
+  printf("modes honoured: %s\n", *honoured ? honoured : "none");
   free(xs);
   free(ys);
 }
@@ -224,7 +235,8 @@ static void check_constant_argument(struct tally* t) {
   refused |= fesetround(FE_TOWARDZERO) != 0;
   const float towardzero = __cosdf(x);
   fesetround(saved);
-  if (refused) return; /* reported by check_cases */
+  if (refused || !t->honoured[COSDF_UPWARD] || !t->honoured[COSDF_DOWNWARD] || !t->honoured[COSDF_TOWARDZERO])
+    return; /* reported by check_cases */
   compare(t, bits64(x), "upward", "constant argument", bits32(upward), 0x3F7E7824);
   compare(t, bits64(x), "nearest", "constant argument, after upward", bits32(nearest), 0x3F7E7823);
   compare(t, bits64(x), "downward", "constant argument", bits32(downward), 0x3F7E7822);
@@ -286,7 +298,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  struct tally t = {0, 0, 0, cosdf_subnormal_modes()};
+  struct tally t = {0, 0, 0, cosdf_subnormal_modes(), {0}};
   if (t.subnormal_modes)
     printf(
         "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"

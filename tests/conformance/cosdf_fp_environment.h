@@ -1,5 +1,6 @@
 /* Whether the calling thread's arithmetic handles subnormal numbers as IEEE
- * 754 says, for the conformance check, the tests and the report.
+ * 754 says, and whether it honours each rounding direction, for the
+ * conformance check, the tests and the report.
  *
  * Programs linked with -ffast-math, -Ofast or -funsafe-math-optimizations
  * (GCC links crtfastmath.o, whose constructor sets the x86 MXCSR's FTZ and
@@ -40,6 +41,34 @@ static inline const char* cosdf_subnormal_modes_text(int modes) {
   case COSDF_FLUSHES_SUBNORMAL_RESULTS: return "subnormal results are flushed to zero (FTZ)";
   case COSDF_ZEROES_SUBNORMAL_OPERANDS: return "subnormal operands are read as zero (DAZ)";
   default: return "subnormal results are flushed to zero and subnormal operands read as zero (FTZ and DAZ)";
+  }
+}
+
+/* The rounding directions, in the data files' column order. */
+enum { COSDF_NEAREST, COSDF_UPWARD, COSDF_DOWNWARD, COSDF_TOWARDZERO };
+
+/* Whether binary64 arithmetic, as compiled in the calling translation unit,
+ * rounds in the given direction, which the caller has just set: fesetround
+ * can succeed while the arithmetic ignores it, as soft-float double
+ * arithmetic does (libgcc's always rounds to nearest, e.g. on armel) and
+ * alpha code does unless built with -mfp-rounding-mode=d (the direction is
+ * otherwise fixed in each instruction).  The checks skip a direction that is
+ * not honoured, with a note, rather than fail or pass on round-to-nearest
+ * bits.  Three sums with 2^-80, far below half an ulp of 1 in binary64 and
+ * in x87's extended format alike, tell the four directions apart: 1 + 2^-80
+ * exceeds 1 only upward, -1 - 2^-80 is below -1 only downward, and
+ * 1 - 2^-80 is below 1 downward and toward zero only. */
+static inline int cosdf_rounds_as(int direction) {
+  volatile double one = 1.0, tiny = 0x1p-80;
+  const int up = one + tiny > 1.0;
+  const int down = -one - tiny < -1.0;
+  const int below = one - tiny < 1.0;
+  switch (direction) {
+  case COSDF_NEAREST: return !up && !down && !below;
+  case COSDF_UPWARD: return up && !down && !below;
+  case COSDF_DOWNWARD: return !up && down && below;
+  case COSDF_TOWARDZERO: return !up && !down && below;
+  default: return 0;
   }
 }
 

@@ -8,7 +8,9 @@
 # TOOLCHAIN is "native" (COMPILER is then the C++ compiler, and the C
 # compiler of the same release links) or a CMake toolchain file (the cell is
 # a CMake project of its own, tests/matrix/, run under the file's emulator;
-# COMPILER is "-" for the toolchain's GCC or a clang++ for its target).
+# COMPILER is "-" for the toolchain's compiler, a clang++ for its target, or
+# kernel:CLANG for that Clang on the kernel file alone and the toolchain's
+# GCC for the checker).
 # STRIDE is the digest stride ("-" for none) and REFERENCE the native
 # build's checker output with that stride.  CONTROL names a guard of the
 # kernel file to delete first ("-" for none):
@@ -20,13 +22,15 @@
 # CALLER holds the flags the checker is compiled and linked with ("-" for
 # the plain -O2), for cells that link the kernel into a hostile caller.
 # EXPECT is
-#   bits        every result matches (exit 0) and the digest is the native
-#               build's;
+#   bits[:MODES] every result matches (exit 0) and the digest is the native
+#               build's, in the rounding directions MODES (joined by "+";
+#               all four by default), the ones the arithmetic honours;
 #   not-ieee    the program runs with subnormals flushed and every result
 #               that does not depend on that matches (exit 3);
 #   wrong       some results differ (the control of a guard);
 #   refused:RE  the kernel file does not compile, with a message matching RE.
-# It writes WORK_DIR/result.tsv: architecture, compiler, flags, outcome.
+# It writes WORK_DIR/result.tsv: architecture, compiler, flags, outcome, and
+# the directions checked.
 set -euo pipefail
 expect=$1 src=$2 work=$3 toolchain=$4 compiler=$5 stride=$6 reference=$7 control=$8 caller=$9
 shift 9
@@ -78,23 +82,24 @@ if [ "$toolchain" = native ]; then
   run=("$work/check")
 else
   triple=$(basename "$toolchain" .cmake)
-  arch=${triple%%-*}
-  label=$triple-g++
+  arch=$triple
   configure=(-S "$src/tests/matrix" -B "$work/build" -G Ninja -DCOSDF_SOURCE_DIR="$src"
              -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOSDF_KERNEL_SOURCE="$kernel"
              "-DCOSDF_KERNEL_FLAGS=$(IFS=';'; echo "${flags[*]}")"
              "-DCOSDF_CALLER_FLAGS=$(IFS=';'; echo "${caller_flags[*]}")")
-  if [ "$compiler" != - ]; then # Clang for the toolchain's target
-    configure+=(-DCOSDF_CROSS_CLANG="$compiler")
-    label="$compiler --target=$triple"
-  fi
+  case $compiler in
+  -) ;;
+  kernel:*) configure+=(-DCOSDF_KERNEL_CLANG="${compiler#kernel:}") ;;
+  *) configure+=(-DCOSDF_CROSS_CLANG="$compiler") ;; # Clang for the toolchain's target
+  esac
   cmake "${configure[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+  label=$(cat "$work/build/compiler.txt")
   build_kernel() { cmake --build "$work/build" --target kernel; }
   build_checker() { cmake --build "$work/build"; }
 fi
 described="${flags[*]}"
 [ "$caller" = "-O2" ] || described="$described; caller: $caller"
-record() { printf '%s\t%s\t%s\t%s\n' "$arch" "$label" "$described" "$1" >"$work/result.tsv"; }
+record() { printf '%s\t%s\t%s\t%s\t%s\n' "$arch" "$label" "$described" "$1" "${2:--}" >"$work/result.tsv"; }
 
 if [[ $expect == refused:* ]]; then
   pattern=${expect#refused:}
@@ -124,7 +129,7 @@ fi
 digest=()
 [ "$stride" = - ] || digest=(--digest "$stride")
 set +e
-"${run[@]}" "${data[@]}" "${digest[@]}" | tee "$work/check.log"
+"${run[@]}" "${data[@]}" "${digest[@]}" | tr -d '\r' | tee "$work/check.log" # Windows ends lines with CR LF
 status=${PIPESTATUS[0]}
 set -e
 
@@ -136,15 +141,24 @@ if [ "$stride" != - ] && [ "$status" -ne 1 ]; then
     exit 1
   fi
 fi
+modes=$(sed -n 's/^modes honoured: //p' "$work/check.log")
+if [[ $expect == bits* ]]; then
+  want_modes="nearest upward downward towardzero"
+  [[ $expect == bits:* ]] && want_modes=${expect#bits:} && want_modes=${want_modes//+/ }
+  if [ "$modes" != "$want_modes" ]; then
+    echo "FAIL: the arithmetic honours \"$modes\" here, the cell expects \"$want_modes\""
+    exit 1
+  fi
+fi
 sampled="sampled digest"
 [ "$stride" = 1 ] && sampled="full digest"
 [ "$stride" = - ] && sampled="no digest"
 case $expect:$status in
-bits:0) record "bit-identical ($sampled)" ;;
-not-ieee:3) record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" ;;
+bits*:0) record "bit-identical ($sampled)" "$modes" ;;
+not-ieee:3) record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" "$modes" ;;
 wrong:1)
   echo "without its $control guard the kernel gives wrong bits, as it must"
-  record "control: wrong bits once the $control guard is deleted"
+  record "control: wrong bits once the $control guard is deleted" "$modes"
   ;;
 wrong:0 | wrong:3)
   echo "FAIL: without its $control guard the kernel gave the right bits: the data cannot tell"

@@ -163,20 +163,7 @@ if(CELL_clang++-16 AND CELL_lld-16)
              CALLER "-O2 -flto=thin -fuse-ld=lld-16" -std=gnu++20 -O2 -flto=thin)
 endif()
 
-# Cross-built with Debian's cross compilers, run under qemu-user.
-set(TOOLCHAINS ${PROJECT_SOURCE_DIR}/cmake/toolchains)
-foreach(arch aarch64 riscv64 powerpc64le)
-  cosdf_cell(${arch}.gnu.O3 bits ${TOOLCHAINS}/${arch}-linux-gnu.cmake - ${SAMPLED_STRIDE} -std=gnu++20 -O3)
-  cosdf_cell(${arch}.iso.O2 bits ${TOOLCHAINS}/${arch}-linux-gnu.cmake - ${SAMPLED_STRIDE} -std=c++20 -O2)
-  cosdf_cell(${arch}.control-barriers wrong ${TOOLCHAINS}/${arch}-linux-gnu.cmake - - CONTROL barriers -std=gnu++20
-             -O3)
-endforeach()
-foreach(opt O2 O3)
-  cosdf_cell(i686.sse.${opt} bits ${TOOLCHAINS}/i686-linux-gnu.cmake - ${SAMPLED_STRIDE} -std=gnu++20 -${opt} -msse2
-             -mfpmath=sse)
-endforeach()
-cosdf_cell(i686.x87 "refused:x87 arithmetic .* build it with -msse2 -mfpmath=sse" ${TOOLCHAINS}/i686-linux-gnu.cmake - -
-           -std=gnu++20 -O2)
+include(matrix/cross_cells.cmake)
 
 # The table of what is verified and what is refused, from the cells' results.
 add_test(NAME matrix.table COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/matrix/table.sh ${MATRIX_DIR} ${MATRIX_DIR}/table.md)

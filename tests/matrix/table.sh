@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Gathers the matrix cells' results into a Markdown table: one row per
-# architecture and outcome, with the compilers that gave it, the number of
-# cells, and each distinct flag set once.
+# architecture, outcome and the rounding directions its arithmetic honours,
+# with the compilers that gave it, the number of cells, and each distinct
+# flag set once.
 #   table.sh MATRIX_DIR OUT
 set -euo pipefail
 dir=$1 out=$2
@@ -9,14 +10,14 @@ shopt -s nullglob
 results=("$dir"/*/result.tsv)
 [ ${#results[@]} -gt 0 ] || { echo "no cell results in $dir"; exit 1; }
 {
-  echo "| architecture | outcome | compilers | cells | flags |"
-  echo "|---|---|---|---|---|"
+  echo "| architecture | outcome | modes honoured | compilers | cells | flags |"
+  echo "|---|---|---|---|---|---|"
   # Flag sets that share their first three flags are listed once under that
   # base, as "base + one of ..."; the Clang release in -fuse-ld=lld-N is N.
   cat "${results[@]}" | sort -t $'\t' -k1,1 -k4,4 -k2,2V -k3,3 |
     awk -F '\t' '
       { gsub(/lld-[0-9]+/, "lld-N", $3)
-        key = $1 "\t" $4
+        key = $1 "\t" $4 "\t" $5
         if (!(key in n)) order[++keys] = key
         n[key]++
         if (!((key, $2) in seen)) { seen[key, $2]; compilers[key] = compilers[key] (compilers[key] ? ", " : "") $2 }
@@ -29,6 +30,6 @@ results=("$dir"/*/result.tsv)
               for (j = 1; j <= base_count[key]; j++) { base = base_order[key, j]
                 item = (count[key, base] == 1 && variants[key, base] == "`(none)`") ? "`" base "`" : "`" base "` + " variants[key, base]
                 text = text (text ? "; " : "") item }
-              printf "| %s | %s | %s | %d | %s |\n", f[1], f[2], compilers[key], n[key], text } }'
+              printf "| %s | %s | %s | %s | %d | %s |\n", f[1], f[2], f[3], compilers[key], n[key], text } }'
 } >"$out"
 cat "$out"

@@ -1,0 +1,141 @@
+# Cross-built cells: Debian's cross compilers (GCC) and Clang for the same
+# targets, the programs run under qemu-user.  They check the discriminating
+# arguments and the edge cases (with the range extremes) in every direction
+# the target's arithmetic honours, and expect the directions named (all four
+# unless "bits:" lists them); no digest, since those arguments are what tells
+# a wrong evaluation and qemu is slow.  Control cells delete the evaluation
+# barriers on targets with fused multiply-add and must then go wrong; under
+# Clang they add -ffp-contract=fast, which Clang's pragma does not withstand.
+set(TOOLCHAINS ${PROJECT_SOURCE_DIR}/cmake/toolchains)
+set(CROSS_CLANG clang++)
+
+# The barrier compiles under every Clang Debian 12 has, for every target.
+foreach(version 13 14 15 16)
+  add_test(NAME matrix.clang-${version}.compiles
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/matrix/clang_versions.sh ${PROJECT_SOURCE_DIR} clang++-${version})
+  set_tests_properties(matrix.clang-${version}.compiles PROPERTIES LABELS matrix)
+endforeach()
+
+function(cosdf_cross name expect target compiler)
+  cosdf_cell(${name} ${expect} ${TOOLCHAINS}/${target}.cmake ${compiler} - ${ARGN})
+endfunction()
+
+# GCC in both dialects, at -O3 and -O2 (GCC fuses by default where the
+# target has FMA); Clang with contraction asked for outright.
+function(cosdf_cross_pair name expect target clang)
+  cosdf_cross(${name}.gcc.gnu.O3 ${expect} ${target} - -std=gnu++20 -O3 ${ARGN})
+  cosdf_cross(${name}.gcc.iso.O2 ${expect} ${target} - -std=c++20 -O2 ${ARGN})
+  if(clang)
+    cosdf_cross(${name}.clang.O3 ${expect} ${target} ${clang} -std=gnu++20 -O3 -ffp-contract=fast ${ARGN})
+  endif()
+endfunction()
+
+function(cosdf_cross_control name target clang)
+  cosdf_cross(${name}.gcc.control-barriers wrong ${target} - CONTROL barriers -std=gnu++20 -O3 ${ARGN})
+  if(clang)
+    cosdf_cross(${name}.clang.control-barriers wrong ${target} ${clang} CONTROL barriers -std=gnu++20 -O3
+                -ffp-contract=fast ${ARGN})
+  endif()
+endfunction()
+
+# Targets with fused multiply-add.
+cosdf_cross_pair(aarch64 bits aarch64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(aarch64 aarch64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(riscv64 bits riscv64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(riscv64 riscv64-linux-gnu "")
+cosdf_cross_pair(powerpc64le bits powerpc64le-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(powerpc64le powerpc64le-linux-gnu "")
+cosdf_cross_pair(powerpc64 bits powerpc64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(powerpc64 powerpc64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(s390x bits s390x-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(s390x s390x-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(armhf.vfpv4 bits arm-linux-gnueabihf ${CROSS_CLANG} -mfpu=neon-vfpv4)
+cosdf_cross_control(armhf.vfpv4 arm-linux-gnueabihf ${CROSS_CLANG} -mfpu=neon-vfpv4)
+# Clang 14 and 15 do not find Debian's MIPS R6 GCC installation; LLVM does
+# not fuse on MIPS at all, so there is no Clang control.
+cosdf_cross_pair(mipsr6 bits mipsisa64r6el-linux-gnuabi64 clang++-16)
+cosdf_cross_control(mipsr6 mipsisa64r6el-linux-gnuabi64 "")
+cosdf_cross_pair(hppa2.0 bits hppa-linux-gnu "" -march=2.0)
+cosdf_cross_control(hppa2.0 hppa-linux-gnu "" -march=2.0)
+# 32-bit powerpc has fmadd too.  qemu-ppc cannot run Clang's programs:
+# glibc's fegetround, which GCC expands inline itself (as mffs), uses mffsl,
+# which qemu's 32-bit CPU models do not decode.  So Clang builds the kernel
+# file alone and GCC the checker.
+cosdf_cross(powerpc.gcc.gnu.O3 bits powerpc-linux-gnu - -std=gnu++20 -O3)
+cosdf_cross(powerpc.gcc.iso.O2 bits powerpc-linux-gnu - -std=c++20 -O2)
+cosdf_cross(powerpc.clang.O3 bits powerpc-linux-gnu kernel:${CROSS_CLANG} -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cross(powerpc.clang.control-barriers wrong powerpc-linux-gnu kernel:${CROSS_CLANG} CONTROL barriers
+            -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cross_control(powerpc powerpc-linux-gnu "")
+
+# Targets without it, or without it by default.
+cosdf_cross_pair(armhf bits arm-linux-gnueabihf ${CROSS_CLANG})
+cosdf_cross_pair(mips64el bits mips64el-linux-gnuabi64 ${CROSS_CLANG})
+cosdf_cross_pair(mips64 bits mips64-linux-gnuabi64 ${CROSS_CLANG})
+cosdf_cross_pair(mipsel bits mipsel-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(mips bits mips-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(sparc64 bits sparc64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(hppa bits hppa-linux-gnu "")
+foreach(opt O2 O3)
+  cosdf_cross(i686.gcc.sse.${opt} bits i686-linux-gnu - -std=gnu++20 -${opt} -msse2 -mfpmath=sse)
+endforeach()
+cosdf_cross(i686.clang.sse.O3 bits i686-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O3 -msse2 -ffp-contract=fast)
+
+# Directed rounding the arithmetic does not honour: armel's binary64
+# arithmetic is libgcc's soft-float, which always rounds to nearest, and
+# alpha fixes the direction in each instruction unless -mfp-rounding-mode=d
+# (which the project's CMake target adds there).
+cosdf_cross_pair(armel bits:nearest arm-linux-gnueabi ${CROSS_CLANG})
+# The checker's probe is compiled with the caller's flags, so those alpha
+# cells pass the option to both.
+cosdf_cross(alpha.gcc.gnu.O3 bits alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=gnu++20 -O3
+            -mfp-rounding-mode=d)
+cosdf_cross(alpha.gcc.iso.O2 bits alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=c++20 -O2
+            -mfp-rounding-mode=d)
+cosdf_cross(alpha.gcc.static-rounding bits:nearest alpha-linux-gnu - -std=gnu++20 -O2)
+# The project's CMake target adds -mfp-rounding-mode=d there itself.
+add_test(NAME matrix.alpha.cmake_target
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/matrix/cmake_target.sh ${PROJECT_SOURCE_DIR} ${MATRIX_DIR}/alpha.cmake_target
+                 ${TOOLCHAINS}/alpha-linux-gnu.cmake
+                 "qemu-alpha -L /usr/alpha-linux-gnu" nearest+upward+downward+towardzero)
+set_tests_properties(matrix.alpha.cmake_target PROPERTIES LABELS matrix)
+
+# Refused: x87 excess precision, and the 68881 family's exponent range
+# whatever the processor.
+cosdf_cross(i686.gcc.x87 "refused:x87 arithmetic .* build it with -msse2 -mfpmath=sse" i686-linux-gnu -
+            -std=gnu++20 -O2)
+cosdf_cross(i686.clang.x87 "refused:x87 arithmetic .* build it with -msse2 -mfpmath=sse" i686-linux-gnu
+            ${CROSS_CLANG} -std=gnu++20 -O2)
+foreach(cpu 68020 68040 68060)
+  cosdf_cross(m68k.gcc.${cpu} "refused:m68k: the 68881-family FPU" m68k-linux-gnu - -std=gnu++20 -O2 -mcpu=${cpu})
+endforeach()
+cosdf_cross(m68k.clang "refused:m68k: the 68881-family FPU" m68k-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O2)
+
+# Windows x86-64: MinGW-w64 GCC and Clang, the programs run under wine64.
+set(MINGW ${TOOLCHAINS}/x86_64-w64-mingw32.cmake)
+cosdf_cell(mingw.gcc.gnu.O3 bits ${MINGW} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -march=x86-64-v3)
+cosdf_cell(mingw.gcc.iso.O2 bits ${MINGW} - ${SAMPLED_STRIDE} -std=c++20 -O2)
+cosdf_cell(mingw.clang.O3 bits ${MINGW} ${CROSS_CLANG} ${SAMPLED_STRIDE} -std=gnu++20 -O3 -march=x86-64-v3
+           -ffp-contract=fast)
+cosdf_cell(mingw.gcc.control-barriers wrong ${MINGW} - - CONTROL barriers -std=gnu++20 -O3 -march=x86-64-v3)
+cosdf_cell(mingw.clang.control-barriers wrong ${MINGW} ${CROSS_CLANG} - CONTROL barriers -std=gnu++20 -O3
+           -march=x86-64-v3 -ffp-contract=fast)
+# What hidden means on PE: a DLL with the kernel exports only what it marks.
+set(MINGW_GCC_LIBS /usr/lib/gcc/x86_64-w64-mingw32/12-win32)
+add_test(NAME matrix.mingw.gcc.dll_exports
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/visibility/pe_exports.sh ${PROJECT_SOURCE_DIR} ${MATRIX_DIR}/dll.gcc
+                 x86_64-w64-mingw32-objdump x86_64-w64-mingw32-g++-win32)
+add_test(NAME matrix.mingw.clang.dll_exports
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/visibility/pe_exports.sh ${PROJECT_SOURCE_DIR} ${MATRIX_DIR}/dll.clang
+                 x86_64-w64-mingw32-objdump ${CROSS_CLANG} --target=x86_64-w64-mingw32 -isystem
+                 ${MINGW_GCC_LIBS}/include/c++ -isystem ${MINGW_GCC_LIBS}/include/c++/x86_64-w64-mingw32
+                 -L${MINGW_GCC_LIBS})
+
+# WebAssembly (wasm32-wasi, Clang 14), run by node: round to nearest only and
+# no flags; with -msimd128 the batch takes the 128-bit SIMD path, and the
+# digest shows it bit-identical to the scalar routine and the native build.
+set(WASM ${TOOLCHAINS}/wasm32-wasi.cmake)
+cosdf_cell(wasm32.clang.O3 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cell(wasm32.clang.O2 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=c++20 -O2)
+cosdf_cell(wasm32.clang.simd128.O3 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -msimd128
+           -ffp-contract=fast)
