@@ -26,8 +26,18 @@ check=(
   g++-11 clang-13 clang-15 clang-16          # the build matrix's other compilers ...
   lld-13 lld-14 lld-15 lld-16                # ... and Clang's link-time optimisation
   musl-tools                                 # C programs on musl
+  # The cross-built cells: Debian's cross compilers (and Clang for the same
+  # targets), run under qemu-user.
   g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-i686-linux-gnu
+  g++-s390x-linux-gnu g++-powerpc64-linux-gnu g++-powerpc-linux-gnu
+  g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
+  g++-mips64el-linux-gnuabi64 g++-mips64-linux-gnuabi64 g++-mipsel-linux-gnu g++-mips-linux-gnu
+  g++-mipsisa64r6el-linux-gnuabi64 g++-sparc64-linux-gnu g++-alpha-linux-gnu g++-hppa-linux-gnu
+  g++-m68k-linux-gnu
   qemu-user                                  # the cross-built cells of the build matrix
+  g++-mingw-w64-x86-64 wine wine64           # Windows cells, run under wine64
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14
+  nodejs                                     # WebAssembly cells, run by node:wasi
   libbenchmark-dev                           # benchmarks (glibc's libmvec, a peer, is in libc6-dev)
 )
 

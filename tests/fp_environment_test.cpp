@@ -20,6 +20,19 @@ namespace {
 using cosdf::oracle::Mode;
 using namespace cosdf::test;
 
+TEST(FloatingPointEnvironment, RoundingProbeTellsTheFourDirectionsApart) {
+  // The probe that lets the checks skip a direction the arithmetic ignores
+  // must recognise each direction here, and only it (so the direction is set
+  // without COSDF_ROUNDING, which consults the probe).
+  for (const Mode set : cosdf::oracle::all_modes) {
+    const cosdf::oracle::ScopedRounding rounding(set);
+    ASSERT_TRUE(rounding.ok()) << "fesetround refused " << name(set);
+    for (const Mode probed : cosdf::oracle::all_modes)
+      EXPECT_EQ(cosdf_rounds_as(static_cast<int>(probed)) != 0, probed == set)
+          << "probing " << name(probed) << " under " << name(set);
+  }
+}
+
 TEST(FloatingPointEnvironment, ThisProgramKeepsSubnormals) {
   EXPECT_EQ(cosdf_subnormal_modes(), 0)
       << "the tests run with " << cosdf_subnormal_modes_text(cosdf_subnormal_modes())

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bits.h"
+#include "cosdf_fp_environment.h"
 #include "rounding.h"
 
 namespace cosdf::oracle {
@@ -21,12 +22,15 @@ inline void PrintTo(Mode m, std::ostream* os) { *os << name(m); }
 namespace cosdf::test {
 
 // Sets the direction for the scope; a direction the processor refuses fails
-// the test rather than silently testing round to nearest.
+// the test rather than silently testing round to nearest, and one its
+// arithmetic does not honour (cosdf_rounds_as) skips it with a note.
 // guard names a variable, so it cannot be parenthesised.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define COSDF_ROUNDING(guard, mode)                                                                          \
   ::cosdf::oracle::ScopedRounding guard(mode);                                                               \
-  ASSERT_TRUE(guard.ok()) << "fesetround refused " << ::cosdf::oracle::name(mode)
+  ASSERT_TRUE(guard.ok()) << "fesetround refused " << ::cosdf::oracle::name(mode);                           \
+  if (!cosdf_rounds_as(static_cast<int>(mode)))                                                              \
+  GTEST_SKIP() << "this platform's binary64 arithmetic does not honour " << ::cosdf::oracle::name(mode)
 // NOLINTEND(bugprone-macro-parentheses)
 
 inline std::string mismatch(double x, oracle::Mode m, float got, float want) {
