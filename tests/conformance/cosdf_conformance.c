@@ -188,6 +188,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
   const size_t path_count = batch_paths(paths);
   const int saved = fegetround();
   char honoured[64] = "";
+  size_t honoured_length = 0;
   for (int m = 0; m < MODES; ++m) {
     if (!modes[m].present || fesetround(modes[m].fe) != 0) {
       printf("%s: this target has no such rounding direction; not checked\n", modes[m].name);
@@ -198,7 +199,8 @@ static void check_cases(const struct cases* c, struct tally* t) {
       continue;
     }
     t->honoured[m] = 1;
-    strcat(strcat(honoured, *honoured ? " " : ""), modes[m].name);
+    honoured_length += (size_t)snprintf(honoured + honoured_length, sizeof honoured - honoured_length, "%s%s",
+                                        honoured_length ? " " : "", modes[m].name);
     for (size_t i = 0; i < n; ++i)
       compare(t, bits64(xs[i]), modes[m].name, "scalar", bits32(__cosdf(xs[i])), c->want[i / 2][m]);
     for (size_t p = 0; p < path_count; ++p)

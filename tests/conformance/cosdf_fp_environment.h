@@ -59,10 +59,14 @@ enum { COSDF_NEAREST, COSDF_UPWARD, COSDF_DOWNWARD, COSDF_TOWARDZERO };
  * exceeds 1 only upward, -1 - 2^-80 is below -1 only downward, and
  * 1 - 2^-80 is below 1 downward and toward zero only. */
 static inline int cosdf_rounds_as(int direction) {
-  volatile double one = 1.0, tiny = 0x1p-80;
-  const int up = one + tiny > 1.0;
-  const int down = -one - tiny < -1.0;
-  const int below = one - tiny < 1.0;
+  /* One operation each on volatile operands, the result stored and read
+   * back through a volatile too, so that no option (reassociation, x87
+   * excess precision) can rewrite or widen the comparison. */
+  volatile double one = 1.0, minus_one = -1.0, tiny = 0x1p-80;
+  volatile double up_sum = one + tiny, down_sum = minus_one - tiny, below_sum = one - tiny;
+  const int up = up_sum > 1.0;
+  const int down = down_sum < -1.0;
+  const int below = below_sum < 1.0;
   switch (direction) {
   case COSDF_NEAREST: return !up && !down && !below;
   case COSDF_UPWARD: return up && !down && !below;
