@@ -36,7 +36,7 @@ check=(
   g++-m68k-linux-gnu
   qemu-user                                  # the cross-built cells of the build matrix
   g++-mingw-w64-x86-64 wine wine64           # Windows cells, run under wine64
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   nodejs                                     # WebAssembly cells, run by node:wasi
   libbenchmark-dev                           # benchmarks (glibc's libmvec, a peer, is in libc6-dev)
 )
