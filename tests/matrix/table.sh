@@ -2,10 +2,11 @@
 # Gathers the matrix cells' results into a Markdown table: one row per
 # architecture, outcome and the rounding directions its arithmetic honours,
 # with the compilers that gave it, the number of cells, and each distinct
-# flag set once.
-#   table.sh MATRIX_DIR OUT
+# flag set once.  Given DOC (docs/matrix.md), it also replaces the table
+# between DOC's two marker comments, so the published table stays generated.
+#   table.sh MATRIX_DIR OUT [DOC]
 set -euo pipefail
-dir=$1 out=$2
+dir=$1 out=$2 doc=${3:-}
 shopt -s nullglob
 results=("$dir"/*/result.tsv)
 [ ${#results[@]} -gt 0 ] || { echo "no cell results in $dir"; exit 1; }
@@ -33,3 +34,11 @@ results=("$dir"/*/result.tsv)
               printf "| %s | %s | %s | %s | %d | %s |\n", f[1], f[2], f[3], compilers[key], n[key], text } }'
 } >"$out"
 cat "$out"
+if [ -n "$doc" ]; then
+  grep -q '^<!-- tests/matrix/table.sh writes' "$doc" || { echo "no table marker in $doc"; exit 1; }
+  awk -v table="$out" '
+    /^<!-- tests\/matrix\/table.sh writes/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
+    /^<!-- end of tests\/matrix\/table.sh/ { skip = 0 }
+    !skip' "$doc" >"$doc.new"
+  mv "$doc.new" "$doc"
+fi
