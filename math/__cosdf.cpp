@@ -7,7 +7,9 @@
 // within 0.501 ulp of cos x in round to nearest.  It differs from the
 // correctly rounded cosine only where cos x lies within about 0.001 ulp of a
 // binary32 midpoint (about 0.06 % of uniformly spread arguments).  In the
-// directed modes the result is this same evaluation under that mode.
+// directed modes the result is this same evaluation under that mode.  The
+// report checks and proves these figures as tools/stated_accuracy.h holds
+// them.
 //
 // Outside the domain nothing is checked: the same polynomial value is
 // returned.  It grows like K8 x^8, reaches +inf just above |x| = 247216.5,

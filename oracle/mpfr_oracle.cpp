@@ -3,6 +3,7 @@
 #include <mpfr.h>
 
 #include "coefficients.h"
+#include "mpfr_number.h"
 #include "mpfr_rounding.h"
 
 namespace cosdf::oracle {
@@ -33,22 +34,10 @@ private:
   mpfr_exp_t emin_, emax_;
 };
 
-class Binary64 {
+class Binary64 : public MpfrNumber {
 public:
-  explicit Binary64(double v) {
-    mpfr_init2(v_, 53);
-    mpfr_set_d(v_, v, MPFR_RNDN); // exact: v has 53 bits
-  }
-  Binary64() { mpfr_init2(v_, 53); }
-  ~Binary64() { mpfr_clear(v_); }
-  Binary64(const Binary64&) = delete;
-  Binary64& operator=(const Binary64&) = delete;
-
-  mpfr_ptr get() { return v_; }
-  mpfr_srcptr get() const { return v_; }
-
-private:
-  mpfr_t v_;
+  Binary64() : MpfrNumber(53) {}
+  explicit Binary64(double v) : MpfrNumber(53, v) {} // exact: v has 53 bits
 };
 
 // One binary64 operation: rounded once in direction rnd, then brought into
@@ -61,14 +50,11 @@ template <class Op> void step(Binary64& r, const Binary64& a, const Binary64& b,
 
 float to_binary32(const Binary64& sum, mpfr_rnd_t rnd) {
   ExponentRange::use(binary32_emin, binary32_emax);
-  mpfr_t result;
-  mpfr_init2(result, 24);
-  int inexact = mpfr_set(result, sum.get(), rnd);
-  inexact = mpfr_check_range(result, inexact, rnd);
-  mpfr_subnormalize(result, inexact, rnd);
-  const float f = mpfr_get_flt(result, MPFR_RNDN); // exact: result has 24 bits
-  mpfr_clear(result);
-  return f;
+  MpfrNumber result(24);
+  int inexact = mpfr_set(result.get(), sum.get(), rnd);
+  inexact = mpfr_check_range(result.get(), inexact, rnd);
+  mpfr_subnormalize(result.get(), inexact, rnd);
+  return mpfr_get_flt(result.get(), MPFR_RNDN); // exact: result has 24 bits
 }
 
 template <class Op> double binary64_op(double a, double b, Mode m, Op op) {

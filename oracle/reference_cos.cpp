@@ -5,6 +5,7 @@
 #include <mpfr.h>
 
 #include "coefficients.h"
+#include "mpfr_number.h"
 #include "mpfr_rounding.h"
 
 namespace cosdf::oracle {
@@ -14,17 +15,10 @@ namespace {
 // result's error keep every binary64 digit.
 constexpr mpfr_prec_t working_bits = 192;
 
-class Real {
+class Real : public MpfrNumber {
 public:
-  Real() { mpfr_init2(v_, working_bits); }
-  explicit Real(double d) : Real() { mpfr_set_d(v_, d, MPFR_RNDN); }
-  ~Real() { mpfr_clear(v_); }
-  Real(const Real&) = delete;
-  Real& operator=(const Real&) = delete;
-  mpfr_ptr get() { return v_; }
-
-private:
-  mpfr_t v_;
+  Real() : MpfrNumber(working_bits) {}
+  explicit Real(double d) : MpfrNumber(working_bits, d) {}
 };
 
 } // namespace
@@ -34,12 +28,9 @@ float correctly_rounded_cos(double x, Mode m) {
   // at any precision, and cos x on the kernel's domain is far from binary32's
   // exponent limits.
   Real vx(x);
-  mpfr_t c;
-  mpfr_init2(c, 24);
-  mpfr_cos(c, vx.get(), mpfr_direction(m));
-  const float f = mpfr_get_flt(c, MPFR_RNDN);
-  mpfr_clear(c);
-  return f;
+  MpfrNumber c(24);
+  mpfr_cos(c.get(), vx.get(), mpfr_direction(m));
+  return mpfr_get_flt(c.get(), MPFR_RNDN);
 }
 
 double ulp_error(float r, double x) {

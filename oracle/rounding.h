@@ -1,5 +1,6 @@
 // The four IEEE 754 rounding directions, named once for the oracle, the
-// tests and the tools, with their <cfenv> and MPFR spellings.
+// tests and the tools, with their <cfenv> spellings (the MPFR ones are in
+// mpfr_rounding.h, so that code without MPFR can include this header).
 #ifndef COSDF_ORACLE_ROUNDING_H
 #define COSDF_ORACLE_ROUNDING_H
 

@@ -16,6 +16,7 @@
 #include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "sample.h"
+#include "status_flags.h"
 #include "test_support.h"
 
 // Test names and messages show a path by name (found by argument-dependent
@@ -70,7 +71,8 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
   // longer than 2^16 elements, which the batch streams as it does arrays
   // far larger than the caches; both arrays at every offset within a
   // 32-byte line, in every direction.  The scalar routine in the same
-  // direction gives the expected bits.
+  // direction gives the expected bits.  An empty batch gets a null x, which
+  // it must not read, and must raise no flag.
   constexpr float guard = 12345.0f;
   std::vector<double> source = sample_arguments(40, test_seed() + 4);
   std::vector<std::size_t> lengths;
@@ -85,7 +87,11 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
           for (std::size_t i = 0; i < n; ++i)
             xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
           std::vector<float> ys(out + n + 1, guard);
-          GetParam().run(xs.data() + in, ys.data() + out, n);
+          std::feclearexcept(FE_ALL_EXCEPT);
+          GetParam().run(n == 0 ? nullptr : xs.data() + in, ys.data() + out, n);
+          if (n == 0) {
+            ASSERT_EQ(std::fetestexcept(ieee_flags), 0) << name(m) << ": an empty batch raised a flag";
+          }
           for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
           for (std::size_t i = 0; i < n; ++i)
             ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i])))
@@ -93,17 +99,6 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
           ASSERT_EQ(bits(ys[out + n]), bits(guard)) << "wrote past n = " << n;
         }
   }
-}
-
-constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
-
-int scalar_flags(const std::vector<double>& xs) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  for (double x : xs) {
-    volatile float r = __cosdf(x);
-    (void)r;
-  }
-  return std::fetestexcept(ieee_flags);
 }
 
 TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
@@ -134,14 +129,6 @@ TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
         }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-TEST_P(BatchPath, EmptyBatchTouchesNothing) {
-  float y = 7.0f;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  GetParam().run(nullptr, &y, 0);
-  EXPECT_EQ(std::fetestexcept(ieee_flags), 0);
-  EXPECT_EQ(y, 7.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchPath, testing::ValuesIn(paths()),

@@ -25,7 +25,7 @@ using namespace cosdf::test;
 // log-uniform down to 2^-100, and the searched discriminating arguments.
 std::vector<double> emulation_arguments() {
   std::mt19937_64 rng(test_seed() + 2);
-  std::uniform_int_distribution<std::uint32_t> float_bits(0, 0x3F490FDA);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0, cosdf::last_binary32);
   std::uniform_real_distribution<double> uniform(-cosdf::quarter_pi, cosdf::quarter_pi);
   std::uniform_real_distribution<double> exponent(-100.0, std::log2(cosdf::quarter_pi));
   std::vector<double> xs{0.0, -0.0, 0x1p-149,

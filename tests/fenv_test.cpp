@@ -10,24 +10,15 @@
 
 #include "bits.h"
 #include "math_internal.h"
+#include "status_flags.h"
 #include "test_support.h"
 
 namespace {
 
 using cosdf::oracle::Mode;
 using cosdf::test::as_double;
-
-constexpr int ieee_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT;
-
-// Flags raised by one call, starting from a clear state.  The argument goes
-// through a volatile so that no call is folded away.
-int flags_of(double x) {
-  volatile double arg = x;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  volatile float r = __cosdf(arg);
-  (void)r;
-  return std::fetestexcept(ieee_flags);
-}
+using cosdf::test::ieee_flags;
+using cosdf::test::scalar_flags;
 
 TEST(FloatingPointEnvironment, CallLeavesTheRoundingDirectionAsFound) {
   for (Mode m : cosdf::oracle::all_modes) {
@@ -67,7 +58,7 @@ class Flags : public testing::TestWithParam<FlagCase> {};
 
 TEST_P(Flags, RaisesWhatItsArithmeticRaises) {
   const FlagCase& c = GetParam();
-  const int raised = flags_of(as_double(c.x));
+  const int raised = scalar_flags({as_double(c.x)});
   EXPECT_EQ(raised & c.must_raise, c.must_raise) << c.what << ": raised 0x" << std::hex << raised;
   EXPECT_EQ(raised & c.must_not_raise, 0) << c.what << ": raised 0x" << std::hex << raised;
 }

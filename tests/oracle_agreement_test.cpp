@@ -35,27 +35,13 @@ TEST_P(EveryMode, SeededSampleMatchesTheOracle) {
   EXPECT_EQ(failures, 0) << "of " << xs.size() << " arguments, seed " << seed;
 }
 
-TEST_P(EveryMode, DiscriminatingArgumentsMatchTheOracle) {
-  // Every searched argument in this direction, whichever direction it was
-  // found for, and its negation.
-  const Mode mode = GetParam();
-  const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
-  COSDF_ROUNDING(rounding, mode);
-  int failures = 0;
-  for (const auto& c : cases)
-    for (double x : {as_double(c.x_bits), -as_double(c.x_bits)}) {
-      const float got = __cosdf(x);
-      const float want = cosdf::oracle::mpfr_cosdf(x, mode);
-      if (!same_result(got, want) && ++failures <= 10) ADD_FAILURE() << mismatch(x, mode, got, want);
-    }
-  EXPECT_EQ(failures, 0) << "of " << 2 * cases.size() << " arguments";
-}
-
 INSTANTIATE_TEST_SUITE_P(Oracle, EveryMode, testing::ValuesIn(cosdf::oracle::all_modes), mode_name);
 
 TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
   // The file's expected bits were written by the oracle when the search ran;
-  // they must still be what it says, and what the kernel gives.
+  // they must still be what it says, and what the kernel gives for every
+  // argument and its negation in every direction, whichever direction the
+  // argument was found for.
   const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
   for (const auto& c : cases)
     for (const Mode m : cosdf::oracle::all_modes) {
@@ -63,8 +49,10 @@ TEST(DiscriminatingData, ExpectedResultsAreTheOraclesAndTheKernelGivesThem) {
       const float want = as_float(c.want(m));
       EXPECT_EQ(bits(cosdf::oracle::mpfr_cosdf(x, m)), c.want(m)) << hex_bits(x) << " " << name(m);
       COSDF_ROUNDING(rounding, m);
-      const float got = __cosdf(x);
-      EXPECT_TRUE(same_result(got, want)) << mismatch(x, m, got, want) << " (exposes " << c.note << ")";
+      for (const double arg : {x, -x}) {
+        const float got = __cosdf(arg);
+        EXPECT_TRUE(same_result(got, want)) << mismatch(arg, m, got, want) << " (exposes " << c.note << ")";
+      }
     }
 }
 

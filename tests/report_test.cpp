@@ -125,8 +125,8 @@ TEST_P(SmallRange, SweepFiguresMatchAnMpfrRecount) {
 INSTANTIATE_TEST_SUITE_P(Report, SmallRange,
                          testing::Values(Range{"around the known misrounded argument", misrounded_bits - 3000,
                                                misrounded_bits + 3000, 2},
-                                         Range{"up to pi/4", cosdf::report::last_binary32 - 6000,
-                                               cosdf::report::last_binary32, 0},
+                                         Range{"up to pi/4", cosdf::last_binary32 - 6000,
+                                               cosdf::last_binary32, 0},
                                          Range{"tiny arguments and zero", 0, 4000, 0}),
                          [](const auto& info) { return std::to_string(info.index); });
 
@@ -158,7 +158,7 @@ void expect_judge_agrees_with_mpfr(const std::vector<double>& xs, int at_least_m
 TEST(Judge, AgreesWithMpfrOnEveryVerdictAndToTheErrorsLastDigits) {
   std::mt19937_64 rng(test_seed() + 5);
   std::uniform_real_distribution<double> uniform(-cosdf::quarter_pi, cosdf::quarter_pi);
-  std::uniform_int_distribution<std::uint32_t> float_bits(0, cosdf::report::last_binary32);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0, cosdf::last_binary32);
   std::vector<double> xs{0.0, static_cast<double>(as_float(misrounded_bits))};
   for (int i = 0; i < 20000; ++i) xs.push_back(uniform(rng));
   for (int i = 0; i < 20000; ++i) xs.push_back(static_cast<double>(as_float(float_bits(rng))));

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -34,6 +33,8 @@
 #include "coefficients.h"
 #include "domain.h"
 #include "mpfr_oracle.h"
+#include "opaque_call.h"
+#include "parallel_for.h"
 #include "rounding.h"
 #include "tool_main.h"
 
@@ -46,19 +47,13 @@ using cosdf::oracle::K6;
 using cosdf::oracle::K8;
 using cosdf::oracle::Mode;
 
-// Every evaluation is an opaque call: GCC does not order floating-point
-// operations after fesetround (its -frounding-math is incomplete), so an
-// inlined or IPA-analysed evaluation may be computed once for several
-// rounding directions.
-#if defined(__clang__)
-#define OPAQUE __attribute__((noinline))
-#else
-#define OPAQUE __attribute__((noipa))
-#endif
+// Every evaluation is an opaque call, evaluated anew in each rounding
+// direction.
 
 // The four places where a product meets a sum, as named in the output:
 //   3a: 1 + K2*x2    3b: (...) + K4*x4    4: K6 + K8*x2    7: low + x6*tail
-template <unsigned Fused> OPAQUE float fused(double x) {
+// Fused is the set of sites fused, one bit each in that order.
+template <unsigned Fused> COSDF_OPAQUE_CALL float fused(double x) {
   const auto madd = [](double a, double b, double c, bool fuse) {
     return fuse ? std::fma(a, b, c) : a * b + c;
   };
@@ -70,42 +65,45 @@ template <unsigned Fused> OPAQUE float fused(double x) {
   return static_cast<float>(madd(x6, tail, low, Fused & 8u));
 }
 
-OPAQUE float horner(double x) {
+// The kernel's own evaluation order: no site fused.
+float fixed_evaluation(double x) { return fused<0>(x); }
+
+COSDF_OPAQUE_CALL float horner(double x) {
   const double x2 = x * x;
   return static_cast<float>(1.0 + x2 * (K2 + x2 * (K4 + x2 * (K6 + x2 * K8))));
 }
 
-OPAQUE float horner_fma(double x) {
+COSDF_OPAQUE_CALL float horner_fma(double x) {
   const double x2 = x * x;
   return static_cast<float>(std::fma(x2, std::fma(x2, std::fma(x2, std::fma(x2, K8, K6), K4), K2), 1.0));
 }
 
-OPAQUE float powers(double x) {
+COSDF_OPAQUE_CALL float powers(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4, x8 = x4 * x4;
   return static_cast<float>((((1.0 + K2 * x2) + K4 * x4) + K6 * x6) + K8 * x8);
 }
 
-OPAQUE float low_inner(double x) {
+COSDF_OPAQUE_CALL float low_inner(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>((1.0 + (K2 * x2 + K4 * x4)) + x6 * (K6 + K8 * x2));
 }
 
-OPAQUE float small_first(double x) {
+COSDF_OPAQUE_CALL float small_first(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>(1.0 + (K2 * x2 + (K4 * x4 + x6 * (K6 + K8 * x2))));
 }
 
-OPAQUE float tail_expanded(double x) {
+COSDF_OPAQUE_CALL float tail_expanded(double x) {
   const double x2 = x * x, x4 = x2 * x2, x6 = x2 * x4;
   return static_cast<float>(((1.0 + K2 * x2) + K4 * x4) + (K6 * x6 + K8 * (x6 * x2)));
 }
 
-OPAQUE float estrin(double x) {
+COSDF_OPAQUE_CALL float estrin(double x) {
   const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
   return static_cast<float>(((1.0 + K2 * x2) + x4 * (K4 + K6 * x2)) + K8 * x8);
 }
 
-OPAQUE float long_double(double x) {
+COSDF_OPAQUE_CALL float long_double(double x) {
   const long double lx = x, x2 = lx * lx, x4 = x2 * x2;
   const long double low = (1.0L + K2 * x2) + K4 * x4;
   const long double high = (x2 * x4) * (K6 + K8 * x2);
@@ -188,7 +186,7 @@ Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t w
       const std::uint64_t xb = std::bit_cast<std::uint64_t>(root) + static_cast<std::uint64_t>(k);
       const double x = std::bit_cast<double>(xb);
       if (x > quarter_pi) break;
-      const float right = fused<0>(x);
+      const float right = fixed_evaluation(x);
       for (std::size_t v = 0; v < wrong.size(); ++v) {
         // One argument per boundary and evaluation: spread the cases out.
         if (hit[v] || found[v].size() >= wanted) continue;
@@ -223,23 +221,10 @@ static int run(int argc, char** argv) {
   const auto wrong = wrong_evaluations();
   constexpr int slices = 16; // fixed, so that the output does not depend on --threads
   std::vector<Found> results(cosdf::oracle::all_modes.size() * slices);
-  std::mutex lock;
-  std::size_t next = 0;
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t)
-    pool.emplace_back([&] {
-      for (;;) {
-        std::size_t job;
-        {
-          std::lock_guard guard(lock);
-          if (next == results.size()) return;
-          job = next++;
-        }
-        const Mode mode = cosdf::oracle::all_modes[job / slices];
-        results[job] = search_slice(mode, seed * 1000003 + job, boundaries / slices, wanted, wrong);
-      }
-    });
-  for (auto& t : pool) t.join();
+  cosdf::tools::parallel_for(results.size(), threads, [&](std::uint64_t job, unsigned) {
+    const Mode mode = cosdf::oracle::all_modes[job / slices];
+    results[job] = search_slice(mode, seed * 1000003 + job, boundaries / slices, wanted, wrong);
+  });
 
   std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
               "# on which a wrong evaluation gives another binary32 result than the\n"
@@ -307,7 +292,7 @@ static int run(int argc, char** argv) {
       float right;
       {
         cosdf::oracle::ScopedRounding rounding(mode);
-        right = fused<0>(x);
+        right = fixed_evaluation(x);
         for (const auto& w : wrong)
           if (std::bit_cast<std::uint32_t>(w.eval(x)) != std::bit_cast<std::uint32_t>(right))
             names += (names.empty() ? "" : ",") + w.name;

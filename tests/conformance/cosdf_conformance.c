@@ -34,8 +34,10 @@
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
 
-#define MODES 4
-#define SHOWN 10
+#define COSDF_MODES 4
+#define COSDF_SHOWN 10
+/* The bits of the largest binary32 value below pi/4: the digest's last argument. */
+#define COSDF_LAST_BINARY32 0x3F490FDAu
 
 struct mode {
   const char* name;
@@ -44,7 +46,7 @@ struct mode {
 };
 
 /* In the data files' column order. */
-static const struct mode modes[MODES] = {
+static const struct mode modes[COSDF_MODES] = {
 #ifdef FE_TONEAREST
     {"nearest", 1, FE_TONEAREST},
 #else
@@ -70,7 +72,7 @@ static const struct mode modes[MODES] = {
 struct cases {
   size_t n, capacity;
   uint64_t* x;
-  uint32_t (*want)[MODES];
+  uint32_t (*want)[COSDF_MODES];
 };
 
 static uint64_t bits64(double d) {
@@ -109,7 +111,7 @@ static int load(const char* path, struct cases* c) {
     if (c->n == c->capacity) {
       c->capacity = c->capacity ? 2 * c->capacity : 256;
       uint64_t* x = realloc(c->x, c->capacity * sizeof *c->x);
-      uint32_t(*want)[MODES] = realloc(c->want, c->capacity * sizeof *c->want);
+      uint32_t(*want)[COSDF_MODES] = realloc(c->want, c->capacity * sizeof *c->want);
       if (!x || !want) {
         fprintf(stderr, "out of memory\n");
         exit(2);
@@ -121,7 +123,7 @@ static int load(const char* path, struct cases* c) {
     char* end;
     c->x[c->n] = strtoull(p, &end, 16);
     int ok = end != p;
-    for (int m = 0; m < MODES && ok; ++m) {
+    for (int m = 0; m < COSDF_MODES && ok; ++m) {
       p = end;
       c->want[c->n][m] = (uint32_t)strtoul(p, &end, 16);
       ok = end != p;
@@ -144,7 +146,7 @@ static int load(const char* path, struct cases* c) {
 struct tally {
   long checked, differ, environment;
   int subnormal_modes;
-  int honoured[MODES]; /* the directions checked */
+  int honoured[COSDF_MODES]; /* the directions checked */
 };
 
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
@@ -155,7 +157,7 @@ static void compare(struct tally* t, uint64_t x, const char* mode, const char* h
     ++t->environment;
     return;
   }
-  if (t->differ++ < SHOWN)
+  if (t->differ++ < COSDF_SHOWN)
     printf("x = 0x%016" PRIX64 " (%a) %s %s: got 0x%08" PRIX32 " want 0x%08" PRIX32 "\n", x, as_double(x),
            mode, how, got, want);
 }
@@ -189,7 +191,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
   const int saved = fegetround();
   char honoured[64] = "";
   size_t honoured_length = 0;
-  for (int m = 0; m < MODES; ++m) {
+  for (int m = 0; m < COSDF_MODES; ++m) {
     if (!modes[m].present || fesetround(modes[m].fe) != 0) {
       printf("%s: this target has no such rounding direction; not checked\n", modes[m].name);
       continue;
@@ -258,7 +260,7 @@ static uint64_t hash(uint64_t h, uint32_t r) {
 /* Prints the scalar digest; returns whether the batch gave the same one. */
 static int print_digest(uint32_t stride) {
   enum { block = 1 << 16 };
-  const uint32_t last = 0x3F490FDA; /* the largest binary32 value below pi/4 */
+  const uint32_t last = COSDF_LAST_BINARY32;
   static double xs[block];
   static float ys[block];
   uint64_t scalar = 0xcbf29ce484222325ull, batch = scalar, count = 0;
@@ -285,7 +287,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[3], "--digest") == 0) {
     char* end;
     stride = strtol(argv[4], &end, 10);
-    if (*end != '\0' || stride < 1 || stride > 0x3F490FDA) {
+    if (*end != '\0' || stride < 1 || stride > (long)COSDF_LAST_BINARY32) {
       fprintf(stderr, "--digest needs a positive stride, not '%s'\n", argv[4]);
       return 2;
     }

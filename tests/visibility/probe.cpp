@@ -7,11 +7,11 @@
 
 // On PE the export is marked dllexport; ELF uses default visibility.
 #if defined(_WIN32)
-#define PROBE_EXPORT __declspec(dllexport)
+#define COSDF_PROBE_EXPORT __declspec(dllexport)
 #else
-#define PROBE_EXPORT __attribute__((visibility("default")))
+#define COSDF_PROBE_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" PROBE_EXPORT std::uint32_t cosdf_probe_bits(double x) {
+extern "C" COSDF_PROBE_EXPORT std::uint32_t cosdf_probe_bits(double x) {
   return std::bit_cast<std::uint32_t>(__cosdf(x));
 }

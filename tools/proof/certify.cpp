@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "mpfr_number.h"
 #include "scripts.h"
 
 namespace cosdf::proof {
@@ -20,13 +21,10 @@ namespace {
 
 // Gappa writes a bound as an integer times a power of two, "m" or "mb-e".
 double gappa_number(const std::string& mantissa, const std::string& exponent, mpfr_rnd_t rnd) {
-  mpfr_t v;
-  mpfr_init2(v, 512);
-  mpfr_set_str(v, mantissa.c_str(), 10, MPFR_RNDN); // exact: Gappa's integers are far shorter
-  mpfr_mul_2si(v, v, exponent.empty() ? 0 : std::stol(exponent), MPFR_RNDN);
-  const double d = mpfr_get_d(v, rnd);
-  mpfr_clear(v);
-  return d;
+  oracle::MpfrNumber v(512);
+  mpfr_set_str(v.get(), mantissa.c_str(), 10, MPFR_RNDN); // exact: Gappa's integers are far shorter
+  mpfr_mul_2si(v.get(), v.get(), exponent.empty() ? 0 : std::stol(exponent), MPFR_RNDN);
+  return mpfr_get_d(v.get(), rnd);
 }
 
 double hex_number(const std::string& s) { return std::strtod(s.c_str(), nullptr); }

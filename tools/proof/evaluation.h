@@ -17,10 +17,6 @@
 
 namespace cosdf::proof {
 
-// The stated bound on |cos x - P(x)| for |x| <= pi/4, which the proofs
-// must establish.
-inline constexpr double stated_polynomial_error = 5.37e-11;
-
 // The coefficients K2, K4, K6, K8 as binary64 bit patterns.
 struct Coefficients {
   std::array<std::uint64_t, 4> bits;

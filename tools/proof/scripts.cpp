@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "domain.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::proof {
 namespace {
@@ -78,7 +79,7 @@ std::string gappa_script(oracle::Mode m) { return "rounding-" + std::string(orac
 
 std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir) {
   char bound[32];
-  std::snprintf(bound, sizeof bound, "%.3g", stated_polynomial_error);
+  std::snprintf(bound, sizeof bound, "%.3g", stated::polynomial_error);
   std::map<std::string, std::string> values{{"DOMAIN", hex_float(quarter_pi)}, {"BOUND", bound}};
   for (int p = 2; p <= 8; p += 2) values["K" + std::to_string(p)] = hex_float(v.coefficients.k(p));
   const auto origin = [&](const char* template_name) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "mpfr_oracle.h"
+#include "text_format.h"
 
 namespace cosdf::proof {
 namespace {
@@ -83,17 +84,8 @@ std::optional<double> argument_for(double x2, double x_first, double x_last, Mod
   return std::nullopt;
 }
 
-std::string hex64(std::uint64_t b) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(b));
-  return buf;
-}
-
-std::string hex32(std::uint32_t b) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", b);
-  return buf;
-}
+using tools::hex32;
+using tools::hex64;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "math_internal.h"
 #include "mpfr_oracle.h"
+#include "opaque_call.h"
 #include "paths.h"
 #include "rounding.h"
 
@@ -25,12 +26,8 @@ void each_cosdf(const double* x, float* y, std::size_t n) noexcept {
 
 // The kernel in one direction, in a call of its own so that no arithmetic
 // of the caller moves across the change of direction.
-#if defined(__clang__)
-__attribute__((noinline))
-#else
-__attribute__((noipa))
-#endif
-void run_under(Mode m, BatchFunction f, const std::vector<double>& xs, std::vector<float>& ys) {
+COSDF_OPAQUE_CALL void run_under(Mode m, BatchFunction f, const std::vector<double>& xs,
+                                 std::vector<float>& ys) {
   oracle::ScopedRounding rounding(m);
   f(xs.data(), ys.data(), xs.size());
 }

@@ -9,6 +9,7 @@
 #include <sleef.h>
 
 #include "accuracy.h"
+#include "mpfr_number.h"
 #include "reference_cos.h"
 #include "rounding.h"
 #include "vector_clone.h"
@@ -62,15 +63,10 @@ constexpr std::size_t edges_below_half = static_cast<std::size_t>(
 
 // cos x rounded to nearest binary64, from MPFR.
 double cos_binary64(double x) {
-  mpfr_t v, c;
-  mpfr_init2(v, 53);
-  mpfr_init2(c, 53);
-  mpfr_set_d(v, x, MPFR_RNDN);
-  mpfr_cos(c, v, MPFR_RNDN);
-  const double r = mpfr_get_d(c, MPFR_RNDN);
-  mpfr_clear(v);
-  mpfr_clear(c);
-  return r;
+  const oracle::MpfrNumber v(53, x);
+  oracle::MpfrNumber c(53);
+  mpfr_cos(c.get(), v.get(), MPFR_RNDN);
+  return mpfr_get_d(c.get(), MPFR_RNDN);
 }
 
 // cos x on |x| <= pi/4 lies in [0.7, 1], whose binary32 ulp is 2^-24 below 1

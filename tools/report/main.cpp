@@ -43,6 +43,7 @@
 #include "proof.h"
 #include "rounding.h"
 #include "sweep.h"
+#include "text_format.h"
 #include "tool_main.h"
 #include "verdicts.h"
 
@@ -55,19 +56,9 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void on_interrupt(int) { interrupted.store(true); }
 
-std::string format(const char* fmt, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
-std::string hex_bits(std::uint64_t b, int digits) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(b));
-  return buf;
-}
-
-std::string hex32(std::uint64_t b) { return hex_bits(b, 8); }
+using cosdf::tools::format;
+using cosdf::tools::hex32;
+using cosdf::tools::hex_bits;
 
 std::string percent(std::uint64_t part, std::uint64_t whole) {
   return format("%.4f %%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
@@ -406,14 +397,22 @@ static int run(int argc, char** argv) {
   for (const auto& f : proofs.failures()) out.failures.push_back(f);
   out.summary["proofs"] = proofs_json(proofs);
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
-  std::printf("\n  The polynomial itself is within 5.4e-11 of cos x, an equal ripple of four peaks;\n"
-              "  the binary64 rounding adds about 1e-16, so every result is within %.4f ulp of cos x\n"
+  // Every figure of this summary is one measured or proved above.
+  const std::string rounding_error = proofs.tool_failure.empty()
+                                         ? format("at most %.1e", proofs.certificates.rounding[0].magnitude())
+                                         : "(unproved)";
+  std::printf("\n  The polynomial itself is within %.1e of cos x, with %zu interior extrema;\n"
+              "  the binary64 rounding adds %s, so every result is within %.4f ulp of cos x\n"
               "  and only results whose cosine sits within %.4f ulp of a binary32 midpoint round\n"
-              "  the other way: %s of uniform arguments. Binary32 arguments crowd towards zero,\n"
-              "  where the result is exactly 1, hence their much smaller fraction.\n",
-              std::max(a32.max_ulp, a64.max_ulp),
+              "  the other way: %s of uniform arguments",
+              poly.max_abs, poly.extrema.size(), rounding_error.c_str(), std::max(a32.max_ulp, a64.max_ulp),
               std::max(a32.max_misrounded_distance, a64.max_misrounded_distance),
               percent(a64.misrounded, a64.arguments).c_str());
+  if (a32.misrounded * a64.arguments < a64.misrounded * a32.arguments)
+    std::printf(". Binary32 arguments crowd towards zero,\n"
+                "  where the result is exactly 1, hence their smaller fraction (%s)",
+                percent(a32.misrounded, a32.arguments).c_str());
+  std::printf(".\n");
 
   std::vector<std::string> written;
   const std::string plot_error = render_plots(dir, poly, s);

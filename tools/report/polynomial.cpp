@@ -38,10 +38,14 @@ PolynomialError analyse_polynomial(int grid_points, double from, double to) {
   }
   for (int i = 1; i <= grid_points; ++i)
     p.mean_abs += (std::fabs(p.curve[i - 1].second) + std::fabs(p.curve[i].second)) / (2.0 * grid_points);
-  for (const auto& [x, e] : p.curve) p.max_abs = std::max(p.max_abs, std::fabs(e));
   p.at_quarter_pi = oracle::polynomial_error(quarter_pi);
+  // The maximum is taken at an end or at a refined interior extremum.  The
+  // grid's own maximum is the safety net: an extremum that the sign test
+  // missed (two within one grid step) can leave the refined figure below a
+  // value the grid has already seen, and then the grid's value stands.
   p.max_abs = std::max(std::fabs(p.curve.front().second), std::fabs(p.curve.back().second));
   for (const auto& [x, e] : p.extrema) p.max_abs = std::max(p.max_abs, std::fabs(e));
+  for (const auto& [x, e] : p.curve) p.max_abs = std::max(p.max_abs, std::fabs(e));
   for (double x : {0.8, 1.0, 1.5}) p.beyond.emplace_back(x, oracle::polynomial_error(x));
   return p;
 }

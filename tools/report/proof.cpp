@@ -7,23 +7,16 @@
 #include <exception>
 
 #include "math_internal.h"
+#include "stated_accuracy.h"
+#include "text_format.h"
 
 namespace cosdf::report {
 namespace {
 
 using oracle::Mode;
 
-std::string format(const char* fmt, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
-std::string hex32(std::uint32_t b) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", b);
-  return buf;
-}
+using tools::format;
+using tools::hex32;
 
 // Sums and products rounded up: a rounding-to-nearest result plus one ulp
 // lies above the exact value.
@@ -59,16 +52,10 @@ std::string measure(const proof::Claim& c) {
 }
 
 void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
-  rows.push_back(
-      {"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", proof::stated_polynomial_error),
-       m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.15e", p.supnorm),
-       p.supnorm.hi <= proof::stated_polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
-  struct Peak {
-    const char* value;
-    const char* where;
-  };
-  const Peak peaks[] = {
-      {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
+  rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
+                  m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.15e", p.supnorm),
+                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
+  const auto& peaks = stated::peaks;
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
@@ -128,8 +115,9 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
-      rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])), "about +-1e-16", "-",
-                      enclosure("%.4e", c.rounding[i]), sum_error < 1e-15});
+      rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])),
+                      stated::sum_error_text, "-", enclosure("%.4e", c.rounding[i]),
+                      sum_error < stated::sum_error_limit});
       // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
       // [1/2, 1], where binary32 values are 2^-24 = 1 ulp apart.  In round
       // to nearest a sum up to 1 rounds to within half an ulp, so the result
@@ -152,13 +140,14 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
     const Accuracy* a64 = m ? &m->sweeps.binary64.accuracy : nullptr;
     const double max_ulp = m ? std::max(a32->max_ulp, a64->max_ulp) : 0;
     const double max_distance = m ? std::max(a32->max_misrounded_distance, a64->max_misrounded_distance) : 0;
-    rows.push_back({"error of the result, nearest", "<= 0.501 ulp", m ? format("%.5f ulp", max_ulp) : "-",
-                    format("<= %.7f ulp", r.result_error_ulp),
-                    r.result_error_ulp <= 0.501 && max_ulp <= r.result_error_ulp});
-    rows.push_back({"misrounded cos x: distance from a midpoint", "about 0.001 ulp or less",
+    rows.push_back({"error of the result, nearest", stated::result_error_text,
+                    m ? format("%.5f ulp", max_ulp) : "-", format("<= %.7f ulp", r.result_error_ulp),
+                    r.result_error_ulp <= stated::result_error_ulp && max_ulp <= r.result_error_ulp});
+    rows.push_back({"misrounded cos x: distance from a midpoint", stated::midpoint_distance_text,
                     m ? format("%.5f ulp", max_distance) : "-",
                     format("<= %.7f ulp", r.midpoint_distance_ulp),
-                    r.midpoint_distance_ulp <= 0.001 && max_distance <= r.midpoint_distance_ulp});
+                    r.midpoint_distance_ulp <= stated::midpoint_distance_ulp &&
+                        max_distance <= r.midpoint_distance_ulp});
     for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
       rows.push_back(
           {std::string(oracle::name(oracle::all_modes[i])) + ": misrounded cos x, distance to a float",

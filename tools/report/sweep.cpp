@@ -15,6 +15,8 @@
 #include "emulated_cosdf.h"
 #include "judge.h"
 #include "math_internal.h"
+#include "opaque_call.h"
+#include "parallel_for.h"
 #include "paths.h"
 #include "progress.h"
 #include "vector_clone.h"
@@ -45,20 +47,8 @@ std::uint64_t binary32_count(const SweepPlan& plan) {
 template <class State, class Fn>
 std::vector<State> parallel(std::uint64_t tasks, const SweepPlan& plan, const State& initial, Fn fn) {
   std::vector<State> states(plan.threads, initial);
-  std::atomic<std::uint64_t> next{0};
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < plan.threads; ++t)
-    pool.emplace_back([&, t] {
-      // A thread inherits its creator's direction; the work assumes round to
-      // nearest, and the chunk functions are not inlined into this one.
-      std::fesetround(FE_TONEAREST);
-      for (std::uint64_t task; !(plan.stop && plan.stop->load()) && (task = next.fetch_add(1)) < tasks;)
-        fn(task, states[t]);
-      // The judge's MPFR calls leave per-thread caches (of pi, for the
-      // cosine); they go with the thread.
-      mpfr_free_cache();
-    });
-  for (auto& th : pool) th.join();
+  tools::parallel_for(
+      tasks, plan.threads, [&](std::uint64_t task, unsigned t) { fn(task, states[t]); }, plan.stop);
   return states;
 }
 
@@ -79,12 +69,7 @@ struct Call {
 // GCC does not keep floating-point operations on their side of fesetround
 // (its -frounding-math is incomplete), so the emulation and the accuracy
 // arithmetic around it must not be able to move in here.
-#if defined(__clang__)
-__attribute__((noinline))
-#else
-__attribute__((noipa))
-#endif
-void under_direction(int direction, const Call* calls, std::size_t count) {
+COSDF_OPAQUE_CALL void under_direction(int direction, const Call* calls, std::size_t count) {
   std::fesetround(direction);
   for (std::size_t c = 0; c < count; ++c) calls[c].run(calls[c].x, calls[c].y, calls[c].n);
   std::fesetround(FE_TONEAREST);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "accuracy.h"
+#include "domain.h"
 
 namespace cosdf::report {
 
@@ -51,9 +52,6 @@ struct Binary64Sample {
   Accuracy accuracy;
   std::vector<Mismatch> examples;
 };
-
-// The largest binary32 value below pi/4.
-inline constexpr std::uint32_t last_binary32 = 0x3F490FDA;
 
 // Positive binary32 values from first_bits to last_bits, every stride-th
 // one, each with its negation; stride 1 over the default range is every

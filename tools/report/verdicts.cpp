@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "stated_accuracy.h"
+#include "text_format.h"
+
 namespace cosdf::report {
 namespace {
 
-std::string format(const char* fmt, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
+using tools::format;
 
 // A stated "about" value agrees when the measured one rounds to it at the
 // stated number of digits (printf conversion fmt).
@@ -59,13 +58,9 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
     r.measured_text = format("%.4e", measured);
     return r;
   };
-  at_most("max |cos x - P(x)| on [0, pi/4]", 5.37e-11, poly.max_abs, "", "%.4e", "<= 5.37e-11");
-  struct Peak {
-    const char* value;
-    const char* where;
-  };
-  const Peak peaks[] = {
-      {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
+  at_most("max |cos x - P(x)| on [0, pi/4]", stated::polynomial_error, poly.max_abs, "", "%.4e",
+          stated::polynomial_error_text);
+  const auto& peaks = stated::peaks;
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     Row r;
@@ -93,11 +88,13 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
     rows.push_back(r);
   }
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
-  at_most("max error, binary32 arguments", 0.501, a32.max_ulp, "ulp", "%#.5g", "<= 0.501 ulp");
-  at_most("max error, binary64 sample", 0.501, a64.max_ulp, "ulp", "%#.5g", "<= 0.501 ulp");
+  at_most("max error, binary32 arguments", stated::result_error_ulp, a32.max_ulp, "ulp", "%#.5g",
+          stated::result_error_text);
+  at_most("max error, binary64 sample", stated::result_error_ulp, a64.max_ulp, "ulp", "%#.5g",
+          stated::result_error_text);
   const double worst_distance = std::max(a32.max_misrounded_distance, a64.max_misrounded_distance);
-  at_most("misrounded cos x: distance from a midpoint", 0.001, worst_distance, "ulp", "%.5f",
-          "about 0.001 ulp or less");
+  at_most("misrounded cos x: distance from a midpoint", stated::midpoint_distance_ulp, worst_distance, "ulp",
+          "%.5f", stated::midpoint_distance_text);
   rows.back().relation = "about, or less";
 
   // The fraction is also predicted independently: a uniform argument is
@@ -107,10 +104,11 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
   const double f64 =
       a64.arguments ? static_cast<double>(a64.misrounded) / static_cast<double>(a64.arguments) : 0.0;
   {
-    Row r = row("not correctly rounded, uniform arguments", "about", 0.0006, f64, "fraction");
-    r.tolerance = fraction_tolerance(0.0006, a64.arguments);
-    r.verdict = verdict(std::fabs(f64 - 0.0006) <= *r.tolerance);
-    r.stated_text = "about 0.06 %";
+    Row r = row("not correctly rounded, uniform arguments", "about", stated::misrounded_fraction, f64,
+                "fraction");
+    r.tolerance = fraction_tolerance(stated::misrounded_fraction, a64.arguments);
+    r.verdict = verdict(std::fabs(f64 - stated::misrounded_fraction) <= *r.tolerance);
+    r.stated_text = stated::misrounded_fraction_text;
     r.measured_text = format("%.4f %%", 100 * f64) + format(" (+-%.4f)", 100 * *r.tolerance);
     rows.push_back(r);
   }
