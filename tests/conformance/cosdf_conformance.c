@@ -8,7 +8,9 @@
  * direction the target has and its arithmetic honours (the directions
  * checked are printed on a line of their own), through __cosdf and through __cosdf_batch and
  * each of its paths the processor runs (output aligned and not), against the
- * files' expected bits (from the MPFR oracle); then one constant argument
+ * files' expected bits (from the MPFR oracle); then the status flags that
+ * a few arguments raise, through __cosdf and every batch path, wherever the
+ * target's arithmetic raises flags at all; then one constant argument
  * called in each direction in turn, which shows whether link-time
  * optimisation has reused one direction's result for another.  With
  * --digest it also prints a hash of the round-to-nearest results for every
@@ -26,6 +28,7 @@
  * kernel's. */
 #include <fenv.h>
 #include <inttypes.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -220,6 +223,203 @@ static void check_cases(const struct cases* c, struct tally* t) {
   free(ys);
 }
 
+/* The status flags, as a set of our own (<fenv.h> need not define every
+ * FE_ macro, and where it does not, that flag is never raised). */
+enum {
+  RAISED_INVALID = 1,
+  RAISED_DIVBYZERO = 2,
+  RAISED_OVERFLOW = 4,
+  RAISED_UNDERFLOW = 8,
+  RAISED_INEXACT = 16,
+  FLAG_KINDS = 5
+};
+static const char* const flag_names[FLAG_KINDS] = {"invalid", "divide-by-zero", "overflow", "underflow",
+                                                   "inexact"};
+
+static int flags_raised(void) {
+  int f = 0;
+#ifdef FE_INVALID
+  if (fetestexcept(FE_INVALID)) f |= RAISED_INVALID;
+#endif
+#ifdef FE_DIVBYZERO
+  if (fetestexcept(FE_DIVBYZERO)) f |= RAISED_DIVBYZERO;
+#endif
+#ifdef FE_OVERFLOW
+  if (fetestexcept(FE_OVERFLOW)) f |= RAISED_OVERFLOW;
+#endif
+#ifdef FE_UNDERFLOW
+  if (fetestexcept(FE_UNDERFLOW)) f |= RAISED_UNDERFLOW;
+#endif
+#ifdef FE_INEXACT
+  if (fetestexcept(FE_INEXACT)) f |= RAISED_INEXACT;
+#endif
+  return f;
+}
+
+static void flags_text(int flags, char* out, size_t size) {
+  size_t length = 0;
+  out[0] = '\0';
+  for (int k = 0; k < FLAG_KINDS; ++k)
+    if (flags & (1 << k))
+      length += (size_t)snprintf(out + length, size - length, "%s%s", length ? " " : "", flag_names[k]);
+  if (!length) snprintf(out, size, "none");
+}
+
+/* The flags this target's arithmetic raises, each seen raised by one
+ * operation on volatile operands: soft-float arithmetic (libgcc's, e.g. on
+ * armel) and WebAssembly raise none, and alpha code raises inexact only
+ * when built with -mieee-with-inexact.  A flag the arithmetic never raises
+ * cannot be checked, and is skipped with a note. */
+static int flags_the_arithmetic_raises(void) {
+  volatile double one = 1.0, zero = 0.0, tiny = 0x1p-80, largest = 0x1.fffffffffffffp1023, two = 2.0;
+  volatile double small = 0x1p-1000, infinity = INFINITY, r;
+  int raises = 0;
+  feclearexcept(FE_ALL_EXCEPT);
+  r = infinity - infinity;
+  raises |= flags_raised() & RAISED_INVALID;
+  feclearexcept(FE_ALL_EXCEPT);
+  r = one / zero;
+  raises |= flags_raised() & RAISED_DIVBYZERO;
+  feclearexcept(FE_ALL_EXCEPT);
+  r = largest * two;
+  raises |= flags_raised() & RAISED_OVERFLOW;
+  feclearexcept(FE_ALL_EXCEPT);
+  r = small * small;
+  raises |= flags_raised() & RAISED_UNDERFLOW;
+  feclearexcept(FE_ALL_EXCEPT);
+  r = one + tiny;
+  raises |= flags_raised() & RAISED_INEXACT;
+  feclearexcept(FE_ALL_EXCEPT);
+  (void)r;
+  return raises;
+}
+
+#define ALL_DIRECTIONS 15
+#define DIRECTION(direction) (1 << (direction))
+
+/* Arguments and the flags the fixed evaluation raises for them, exactly
+ * (both signs: x enters only through x * x), in the directions listed.
+ * Each follows from the steps: at 0 every step is exact (K2 * 0 = -0, and
+ * 1 + -0 = 1); 0.1 has an inexact square and nothing near either end of
+ * the range; the largest argument with a finite round-to-nearest result
+ * rounds to the largest float without overflow, the next one overflows in
+ * the conversion (upward both do, downward and toward zero neither: their
+ * sums stay below 2^128); at 2^512 x * x overflows to +inf in
+ * round to nearest and upward, so step 3 adds -inf and +inf, while
+ * downward and toward zero it rounds to the largest double and every later
+ * step stays finite; an infinite argument meets -inf + inf with every
+ * other step exact; at 2^-600 x * x (2^-1200) underflows, and every later
+ * step is exact or underflows too.  MPFR, evaluating the same steps
+ * (oracle/mpfr_oracle.cpp), raises the same flags. */
+static const struct flag_case {
+  uint64_t x;
+  int directions;
+  int flags;
+  const char* what;
+} flag_cases[] = {
+    {0x0000000000000000, ALL_DIRECTIONS, 0, "zero"},
+    {0x3FB999999999999A, ALL_DIRECTIONS, RAISED_INEXACT, "0.1"},
+    {0x410E2D8401CF2F5F, DIRECTION(COSDF_NEAREST), RAISED_INEXACT, "largest argument with a finite result"},
+    {0x410E2D8401CF2F5F, DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
+     "largest argument with a finite result"},
+    {0x410E2D8401CF2F60, DIRECTION(COSDF_NEAREST) | DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
+     "next argument"},
+    {0x410E2D8401CF2F60, DIRECTION(COSDF_DOWNWARD) | DIRECTION(COSDF_TOWARDZERO), RAISED_INEXACT,
+     "next argument"},
+    {0x5FF0000000000000, DIRECTION(COSDF_NEAREST) | DIRECTION(COSDF_UPWARD),
+     RAISED_INVALID | RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
+    {0x5FF0000000000000, DIRECTION(COSDF_DOWNWARD) | DIRECTION(COSDF_TOWARDZERO),
+     RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
+    {0x7FF0000000000000, ALL_DIRECTIONS, RAISED_INVALID, "infinity"},
+    {0x1A70000000000000, ALL_DIRECTIONS, RAISED_UNDERFLOW | RAISED_INEXACT, "2^-600"},
+};
+#define FLAG_CASES (sizeof flag_cases / sizeof flag_cases[0])
+/* Long enough for every path's vectors and an overlapping last one. */
+#define FLAG_RUN 19
+
+/* c is the case, or NULL for all of a direction's cases at once. */
+static void compare_flags(struct tally* t, const struct flag_case* c, const char* mode, const char* how,
+                          int got, int want) {
+  ++t->checked;
+  if (got == want) return;
+  /* Flushing subnormals may change which steps underflow. */
+  if (t->subnormal_modes && (!c || meets_subnormals(c->x))) {
+    ++t->environment;
+    return;
+  }
+  if (t->differ++ < SHOWN) {
+    char got_text[64], want_text[64];
+    flags_text(got, got_text, sizeof got_text);
+    flags_text(want, want_text, sizeof want_text);
+    if (c)
+      printf("x = 0x%016" PRIX64 " (%s) %s %s: raised flags %s, want %s\n", c->x, c->what, mode, how,
+             got_text, want_text);
+    else
+      printf("every flag case at once, %s %s: raised flags %s, want %s\n", mode, how, got_text, want_text);
+  }
+}
+
+/* The flags of each case through __cosdf and through every batch path on a
+ * run of the argument and its negation, and the batch's flags on all the
+ * cases of a direction at once, which must be the union of theirs. */
+static void check_flags(struct tally* t) {
+  const int checked = flags_the_arithmetic_raises();
+  if (checked == 0) {
+    printf("status flags: this target's arithmetic raises none; not checked\n");
+    return;
+  }
+  for (int k = 0; k < FLAG_KINDS; ++k)
+    if (!(checked & (1 << k)))
+      printf("%s: this target's arithmetic does not raise it; not checked\n", flag_names[k]);
+  struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
+  const size_t path_count = batch_paths(paths);
+  double run[FLAG_RUN], all[2 * FLAG_CASES];
+  float ys[2 * FLAG_CASES > FLAG_RUN ? 2 * FLAG_CASES : FLAG_RUN];
+  const int saved = fegetround();
+  for (int m = 0; m < MODES; ++m) {
+    if (!t->honoured[m]) continue;
+    fesetround(modes[m].fe);
+    size_t n = 0;
+    int union_of_cases = 0;
+    for (size_t c = 0; c < FLAG_CASES; ++c) {
+      if (!(flag_cases[c].directions & DIRECTION(m))) continue;
+      const uint64_t x = flag_cases[c].x;
+      const int want = flag_cases[c].flags & checked;
+      union_of_cases |= want;
+      for (size_t i = 0; i < FLAG_RUN; ++i) run[i] = i % 2 ? -as_double(x) : as_double(x);
+      all[n++] = run[0];
+      all[n++] = run[1];
+      for (int sign = 0; sign < 2; ++sign) {
+        volatile double arg = run[sign];
+        feclearexcept(FE_ALL_EXCEPT);
+        volatile float r = __cosdf(arg);
+        (void)r;
+        compare_flags(t, &flag_cases[c], modes[m].name, sign ? "scalar, -x" : "scalar",
+                      flags_raised() & checked, want);
+      }
+      for (size_t p = 0; p < path_count; ++p) {
+        char how[64];
+        snprintf(how, sizeof how, "batch %s", paths[p].name);
+        feclearexcept(FE_ALL_EXCEPT);
+        paths[p].run(run, ys, FLAG_RUN);
+        compare_flags(t, &flag_cases[c], modes[m].name, how, flags_raised() & checked, want);
+      }
+    }
+    for (size_t p = 0; p < path_count; ++p) {
+      char how[64];
+      snprintf(how, sizeof how, "batch %s", paths[p].name);
+      feclearexcept(FE_ALL_EXCEPT);
+      paths[p].run(all, ys, n);
+      compare_flags(t, NULL, modes[m].name, how, flags_raised() & checked, union_of_cases);
+    }
+  }
+  fesetround(saved);
+  feclearexcept(FE_ALL_EXCEPT);
+  char text[64];
+  flags_text(checked, text, sizeof text);
+  printf("flags checked: %s\n", text);
+}
+
 /* One constant argument in each direction in turn.  A build that lets
  * link-time analysis take __cosdf for a function of its argument alone
  * returns the first direction's result for the others.  The argument and
@@ -310,13 +510,14 @@ int main(int argc, char** argv) {
         "below about 1e-51 give other bits here; results that differ only there are the environment's.\n",
         cosdf_subnormal_modes_text(t.subnormal_modes));
   check_cases(&c, &t);
+  check_flags(&t);
   check_constant_argument(&t);
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
   free(c.x);
   free(c.want);
 
   if (t.differ > 0 || !digest_ok) {
-    printf("FAIL: %ld of %ld results differ%s\n", t.differ, t.checked,
+    printf("FAIL: %ld of %ld results and flags differ%s\n", t.differ, t.checked,
            digest_ok ? "" : ", and the batch's digest differs from the scalar one");
     return 1;
   }
@@ -326,6 +527,6 @@ int main(int argc, char** argv) {
            t.environment, t.checked);
     return 3;
   }
-  printf("PASS: all %ld results match (scalar and batch, every rounding direction)\n", t.checked);
+  printf("PASS: all %ld results and flags match (scalar and batch, every rounding direction)\n", t.checked);
   return 0;
 }

@@ -1,11 +1,16 @@
-// A wrongly built kernel, for the report's own test: it must fail on it.
+// A wrongly built kernel, for the report's and the conformance checker's
+// own tests: they must fail on it.
 // COSDF_FAULT selects the fault, each a build mistake the fixed evaluation
 // forbids:
 //   1  one fused multiply-add: 1 + K2*x2 in a single rounding (what a
 //      compiler contracting on an FMA target does)
 //   2  one regrouped sum: low = 1 + (K2*x2 + K4*x4)
+//   3  the right bits, but the caller's environment saved before the
+//      evaluation and restored after it, which discards every flag the
+//      arithmetic raised (the kernel must leave them raised)
 // Every batch path runs the same faulty scalar evaluation, so every entry
 // point the report checks carries the fault.
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 
@@ -25,8 +30,10 @@ double faulty_polynomial(double x) {
   const double low = std::fma(K2, x2, 1.0) + K4 * x4;
 #elif COSDF_FAULT == 2
   const double low = 1.0 + (K2 * x2 + K4 * x4);
+#elif COSDF_FAULT == 3
+  const double low = (1.0 + K2 * x2) + K4 * x4;
 #else
-#error "COSDF_FAULT must be 1 (fused) or 2 (regrouped)"
+#error "COSDF_FAULT must be 1 (fused), 2 (regrouped) or 3 (flags discarded)"
 #endif
   const double tail = K6 + K8 * x2;
   const double high = (x2 * x4) * tail;
@@ -39,7 +46,17 @@ void each(const double* x, float* y, std::size_t n) {
 
 } // namespace
 
+#if COSDF_FAULT == 3
+extern "C" float __cosdf(double x) noexcept {
+  std::fenv_t saved;
+  std::fegetenv(&saved);
+  volatile float y = static_cast<float>(faulty_polynomial(x));
+  std::fesetenv(&saved);
+  return y;
+}
+#else
 extern "C" float __cosdf(double x) noexcept { return static_cast<float>(faulty_polynomial(x)); }
+#endif
 extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
 extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
 #if defined(__x86_64__)
