@@ -3,6 +3,8 @@
 // result, long double for the polynomial's error.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "bits.h"
 #include "coefficients.h"
+#include "discriminating.h"
 #include "discriminating_data.h"
 #include "domain.h"
 #include "judge.h"
@@ -209,6 +212,31 @@ TEST_F(RateVerdict, TwiceTheStatedRateDisagrees) {
             cosdf::report::Verdict::disagrees);
   s.binary64.accuracy.misrounded = 537; // the rate a correct kernel has
   EXPECT_EQ(rate_row(cosdf::report::stated_vs_measured(poly(), s)).verdict, cosdf::report::Verdict::agrees);
+}
+
+// A machine whose arithmetic honours only round to nearest and toward zero,
+// as the probe would find on sh4: the probe is asked with each direction in
+// force, and the directions it refuses are compared nowhere.
+std::array<int, 4> rounding_when_probed;
+int honours_nearest_and_towardzero(int direction) {
+  rounding_when_probed.at(static_cast<std::size_t>(direction)) = std::fegetround();
+  return direction == 0 || direction == 3;
+}
+
+TEST(Directions, ThoseTheArithmeticDoesNotHonourAreSkipped) {
+  rounding_when_probed.fill(-1);
+  const cosdf::report::Directions d = cosdf::report::honoured_directions(honours_nearest_and_towardzero);
+  EXPECT_EQ(d, (cosdf::report::Directions{true, false, false, true}));
+  for (std::size_t m = 0; m < 4; ++m)
+    EXPECT_EQ(rounding_when_probed[m], cosdf::oracle::fenv_constant(cosdf::oracle::all_modes[m])) << m;
+
+  const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
+  const auto check = cosdf::report::check_discriminating(cases, d);
+  ASSERT_FALSE(check.entry_points.empty());
+  for (const auto& e : check.entry_points) {
+    EXPECT_EQ(e.compared, (cosdf::report::ModeCounts{check.arguments, 0, 0, check.arguments})) << e.path;
+    EXPECT_EQ(e.mismatches, (cosdf::report::ModeCounts{})) << e.path;
+  }
 }
 
 TEST(Polynomial, OneMinimumNearTheFirstStatedPeak) {

@@ -9,6 +9,7 @@
 #include "paths.h"
 #include "report_build.h"
 #include "report_commit.h"
+#include "rounding.h"
 
 namespace cosdf::report {
 
@@ -66,6 +67,7 @@ Machine this_machine() {
   m.flush_to_zero = (modes & COSDF_FLUSHES_SUBNORMAL_RESULTS) != 0;
   m.denormals_are_zero = (modes & COSDF_ZEROES_SUBNORMAL_OPERANDS) != 0;
   m.subnormals = cosdf_subnormal_modes_text(modes);
+  m.directions = honoured_directions(cosdf_rounds_as);
   return m;
 }
 

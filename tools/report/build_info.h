@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "sweep.h" // Directions
+
 namespace cosdf::report {
 
 struct Build {
@@ -28,6 +30,7 @@ struct Machine {
   bool flush_to_zero = false;      // subnormal results become zero
   bool denormals_are_zero = false; // subnormal operands read as zero
   std::string subnormals;          // the two in words
+  Directions directions{};         // those the arithmetic honours
 };
 
 Machine this_machine();

@@ -60,7 +60,8 @@ exposures(const std::vector<test::DiscriminatingCase>& cases) {
 
 } // namespace
 
-DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingCase>& cases) {
+DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingCase>& cases,
+                                         const Directions& directions) {
   std::vector<double> xs;
   for (const auto& c : cases) {
     xs.push_back(std::bit_cast<double>(c.x_bits));
@@ -75,10 +76,12 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
   check.arguments = xs.size();
   const auto known = exposures(cases);
   for (const auto& [name, run] : entry_points) {
-    EntryPointMismatches e{name, {}, {}};
+    EntryPointMismatches e{name, {}, {}, {}};
     Differences seen;
     for (const Mode m : oracle::all_modes) {
       const auto mi = static_cast<std::size_t>(m);
+      if (m != Mode::nearest && !directions[mi]) continue;
+      e.compared[mi] = xs.size();
       std::vector<float> ys(xs.size());
       run_under(m, run, xs, ys);
       for (std::size_t i = 0; i < xs.size(); ++i) {

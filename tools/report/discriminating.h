@@ -18,6 +18,7 @@ namespace cosdf::report {
 struct EntryPointMismatches {
   std::string path; // "__cosdf", "__cosdf_batch" or a batch path's name
   ModeCounts mismatches{};
+  ModeCounts compared{}; // results compared: none in a skipped direction
   // The wrong evaluations named in the data whose differences are exactly
   // these mismatches (empty when there are none, or none fits).
   std::vector<std::string> consistent_with;
@@ -29,7 +30,9 @@ struct DiscriminatingCheck {
   std::vector<Mismatch> examples; // the first few
 };
 
-DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingCase>& cases);
+// Round to nearest and the other directions marked in directions.
+DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingCase>& cases,
+                                         const Directions& directions);
 
 } // namespace cosdf::report
 

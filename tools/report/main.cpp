@@ -14,6 +14,10 @@
 // 5. The stated accuracy figures beside the measured ones, with verdicts.
 // 6. The proofs for every binary64 argument (proof.h), beside them.
 //
+// A rounding direction this machine's arithmetic does not honour
+// (cosdf_rounds_as) is skipped throughout, with a note in the output and its
+// name in the summary's build.directions_skipped.
+//
 // Exit status: 0 when everything matches and meets its bound, 1 otherwise
 // (the last line names what failed), 2 for bad options or an unusable output
 // folder (nothing is run), 130 when interrupted (no summary is written).
@@ -66,19 +70,38 @@ std::string percent(std::uint64_t part, std::uint64_t whole) {
 
 unsigned long long count(std::uint64_t n) { return static_cast<unsigned long long>(n); }
 
-json modes_json(const ModeCounts& counts) {
+// A skipped direction's count is null in the summary and "skipped" in the
+// tables.
+json modes_json(const ModeCounts& counts, const Directions& directions) {
   json j;
   for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m)
-    j[std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m]))] = counts[m];
+    j[std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m]))] =
+        directions[m] ? json(counts[m]) : json(nullptr);
   return j;
 }
 
 std::uint64_t total(const ModeCounts& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
 
-std::string modes_text(const ModeCounts& counts) {
+std::string modes_text(const ModeCounts& counts, const Directions& directions) {
   std::string s;
-  for (std::size_t m = 0; m < counts.size(); ++m) s += format("%12.0f", static_cast<double>(counts[m]));
+  for (std::size_t m = 0; m < counts.size(); ++m)
+    s += directions[m] ? format("%12.0f", static_cast<double>(counts[m])) : std::string("     skipped");
   return s;
+}
+
+std::string directions_text(const Directions& directions, bool honoured) {
+  std::string s;
+  for (std::size_t m = 0; m < directions.size(); ++m)
+    if (directions[m] == honoured)
+      s += (s.empty() ? "" : ", ") + std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m]));
+  return s;
+}
+
+json directions_json(const Directions& directions, bool honoured) {
+  json j = json::array();
+  for (std::size_t m = 0; m < directions.size(); ++m)
+    if (directions[m] == honoured) j.push_back(std::string(cosdf::oracle::name(cosdf::oracle::all_modes[m])));
+  return j;
 }
 
 json mismatch_json(const Mismatch& e, int digits) {
@@ -97,6 +120,7 @@ void print_mismatch(const Mismatch& e) {
 
 // What a run collects: the failures named on the last line, and the summary.
 struct Outcome {
+  Directions directions{}; // checked: nearest and those the arithmetic honours
   std::vector<std::string> failures;
   json summary = json::object();
 };
@@ -112,6 +136,13 @@ void report_build(const Build& b, const Machine& m, unsigned threads, bool quick
   // one (none of the binary32 arguments on the domain), so say it plainly.
   std::printf("  environment   %s%s\n  threads       %u\n\n",
               m.flush_to_zero || m.denormals_are_zero ? "NOT IEEE: " : "", m.subnormals.c_str(), threads);
+  // A direction the arithmetic rounds to nearest instead can tell nothing
+  // about the kernel: skipped, and said so.
+  const std::string skipped = directions_text(out.directions, false);
+  if (!skipped.empty())
+    std::printf(
+        "  NOT HONOURED: %s (this machine's binary64 arithmetic ignores the direction); not checked\n\n",
+        skipped.c_str());
   std::fflush(stdout);
   out.summary["build"] = {{"compiler", b.compiler},
                           {"kernel_flags", b.kernel_flags},
@@ -125,6 +156,8 @@ void report_build(const Build& b, const Machine& m, unsigned threads, bool quick
                           {"flush_to_zero", m.flush_to_zero},
                           {"denormals_are_zero", m.denormals_are_zero},
                           {"subnormals", m.subnormals},
+                          {"directions_checked", directions_json(out.directions, true)},
+                          {"directions_skipped", directions_json(out.directions, false)},
                           {"threads", threads}};
 }
 
@@ -135,8 +168,8 @@ void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
       d.arguments, "", "nearest", "upward", "downward", "towardzero");
   json mismatches;
   for (const auto& e : d.entry_points) {
-    std::printf("  %-16s%s\n", e.path.c_str(), modes_text(e.mismatches).c_str());
-    mismatches[e.path] = modes_json(e.mismatches);
+    std::printf("  %-16s%s\n", e.path.c_str(), modes_text(e.mismatches, out.directions).c_str());
+    mismatches[e.path] = modes_json(e.mismatches, out.directions);
     if (total(e.mismatches)) {
       out.failures.push_back("discriminating mismatches in " + e.path);
       std::string fits;
@@ -160,7 +193,7 @@ void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
               "  %-16s%12s%12s%12s%12s\n  %-16s%s\n",
               count(b.arguments), plan.stride > 1 ? format(" (stride %.0f)", plan.stride).c_str() : "", "",
               "nearest", "upward", "downward", "towardzero", "__cosdf",
-              modes_text(b.oracle_mismatches).c_str());
+              modes_text(b.oracle_mismatches, out.directions).c_str());
   for (std::size_t m = 0; m < 4; ++m)
     if (b.oracle_mismatches[m])
       out.failures.push_back("__cosdf oracle mismatches in " +
@@ -169,12 +202,12 @@ void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
   for (std::size_t p = 0; p < b.batch.size(); ++p) {
     const PathSweep& ps = b.batch[p];
     const std::string label = p == 0 ? ps.path : ps.path + format(" 1/%.0f", ps.stride);
-    std::printf("  %-16s%s\n", label.c_str(), modes_text(ps.oracle_mismatches).c_str());
+    std::printf("  %-16s%s\n", label.c_str(), modes_text(ps.oracle_mismatches, out.directions).c_str());
     if (total(ps.oracle_mismatches)) out.failures.push_back(ps.path + " oracle mismatches");
     if (p > 0)
       others[ps.path] = {{"binary32_stride", ps.stride * plan.stride},
                          {"binary32_arguments", ps.arguments},
-                         {"oracle_mismatches", modes_json(ps.oracle_mismatches)}};
+                         {"oracle_mismatches", modes_json(ps.oracle_mismatches, out.directions)}};
   }
   std::printf("  __cosdf x vs -x %12llu mismatches\n", count(b.symmetry_mismatches));
   if (b.symmetry_mismatches) out.failures.push_back("x and -x differ");
@@ -191,10 +224,10 @@ void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
   j["binary32_stride"] = plan.stride;
   j["binary64_samples"] = s.binary64.accuracy.arguments;
   j["binary64_seed"] = plan.seed;
-  j["oracle_mismatches"] = modes_json(b.oracle_mismatches);
+  j["oracle_mismatches"] = modes_json(b.oracle_mismatches, out.directions);
   j["oracle_mismatches_binary64_nearest"] = s.binary64.oracle_mismatches;
   j["symmetry_mismatches"] = b.symmetry_mismatches;
-  j["batch_oracle_mismatches"] = modes_json(b.batch[0].oracle_mismatches);
+  j["batch_oracle_mismatches"] = modes_json(b.batch[0].oracle_mismatches, out.directions);
   j["batch_oracle_mismatches_binary64_nearest"] = s.binary64.batch_oracle_mismatches;
   j["other_batch_paths"] = others.is_null() ? json::object() : others;
   j["mismatch_examples"] = json::array();
@@ -372,8 +405,12 @@ static int run(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   Outcome out;
-  report_build(this_build(), this_machine(), plan.threads, quick, out);
-  report_discriminating(check_discriminating(cases), out);
+  const Machine machine = this_machine();
+  out.directions = machine.directions;
+  out.directions[0] = true; // round to nearest is always checked
+  plan.directions = out.directions;
+  report_build(this_build(), machine, plan.threads, quick, out);
+  report_discriminating(check_discriminating(cases, out.directions), out);
 
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
@@ -386,7 +423,7 @@ static int run(int argc, char** argv) {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   const PolynomialError poly = analyse_polynomial(2000);
-  const Measured measured{poly, s};
+  const Measured measured{poly, s, out.directions};
   const ProofResults proofs = run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
 
   report_bits(plan, s, out);

@@ -159,11 +159,14 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
     for (const auto& c : claims) {
       const proof::ClaimResult res = proof::prove(v, c);
       const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
-      const std::string measured = m ? measure(c) : "-";
+      // In a direction the arithmetic does not honour the kernel gives
+      // round-to-nearest bits, which say nothing about the claim.
+      const bool skipped = m && !m->directions[static_cast<std::size_t>(c.mode)];
+      const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(c);
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
                       res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                                  : "REFUTED: " + res.detail,
-                      res.proved && (!m || measured.rfind(want, 0) == 0)});
+                      res.proved && (!m || skipped || measured.rfind(want, 0) == 0)});
       r.thresholds.emplace_back(c, res);
     }
   }

@@ -26,6 +26,7 @@ namespace cosdf::report {
 struct Measured {
   const PolynomialError& polynomial;
   const SweepResults& sweeps;
+  const Directions& directions; // the kernel is measured only in these
 };
 
 struct ProofRow {

@@ -19,6 +19,7 @@
 #include "parallel_for.h"
 #include "paths.h"
 #include "progress.h"
+#include "rounding.h"
 #include "vector_clone.h"
 
 namespace cosdf::report {
@@ -212,9 +213,9 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
         ++n_sub;
       }
     compare_mode<Mode::nearest>(b, n, 0, dispatched, others, n_sub, s);
-    compare_mode<Mode::upward>(b, n, 1, dispatched, others, n_sub, s);
-    compare_mode<Mode::downward>(b, n, 2, dispatched, others, n_sub, s);
-    compare_mode<Mode::towardzero>(b, n, 3, dispatched, others, n_sub, s);
+    if (plan.directions[1]) compare_mode<Mode::upward>(b, n, 1, dispatched, others, n_sub, s);
+    if (plan.directions[2]) compare_mode<Mode::downward>(b, n, 2, dispatched, others, n_sub, s);
+    if (plan.directions[3]) compare_mode<Mode::towardzero>(b, n, 3, dispatched, others, n_sub, s);
     // x and -x have the same cosine and, as checked above, the same result.
     judge(b.xs, b.nearest, n, b.errors, b.correctly_rounded);
     s.accuracy.record(b.xs, b.errors, b.correctly_rounded, n, 2, true);
@@ -257,6 +258,16 @@ void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunct
 }
 
 } // namespace
+
+Directions honoured_directions(int (*probe)(int direction)) {
+  Directions d{};
+  for (const oracle::Mode m : oracle::all_modes) {
+    const oracle::ScopedRounding rounding(m);
+    const auto i = static_cast<std::size_t>(m);
+    d[i] = rounding.ok() && probe(static_cast<int>(i)) != 0;
+  }
+  return d;
+}
 
 SweepResults run_sweeps(const SweepPlan& plan) {
   const std::uint64_t count32 = binary32_count(plan);

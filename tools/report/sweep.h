@@ -19,6 +19,16 @@
 namespace cosdf::report {
 
 using ModeCounts = std::array<std::uint64_t, 4>; // per direction, in oracle::all_modes order
+// Per direction, in the same order: whether it is checked.  A direction the
+// arithmetic does not honour (soft-float, alpha without
+// -mfp-rounding-mode=d) gives round-to-nearest bits, which are neither the
+// kernel's fault nor a pass, so it is skipped.  Round to nearest is always
+// checked: the accuracy figures are measured in it.
+using Directions = std::array<bool, 4>;
+// Sets each rounding direction in turn and asks probe (cosdf_rounds_as from
+// cosdf_fp_environment.h, or a test's) whether the arithmetic rounds in it;
+// a direction fesetround refuses is not honoured either.
+Directions honoured_directions(int (*probe)(int direction));
 
 struct Mismatch {
   std::uint64_t x_bits;
@@ -66,6 +76,7 @@ struct SweepPlan {
   std::uint64_t seed = 20261222;
   unsigned threads = 1;
   const std::atomic<bool>* stop = nullptr; // set: no new chunk starts
+  Directions directions{true, true, true, true};
 };
 
 struct SweepResults {
