@@ -22,9 +22,13 @@
 # CALLER holds the flags the checker is compiled and linked with ("-" for
 # the plain -O2), for cells that link the kernel into a hostile caller.
 # EXPECT is
-#   bits[:MODES] every result matches (exit 0) and the digest is the native
-#               build's, in the rounding directions MODES (joined by "+";
-#               all four by default), the ones the arithmetic honours;
+#   bits[:MODES][/flags:FLAGS]
+#               every result and flag matches (exit 0) and the digest is
+#               the native build's, in the rounding directions MODES (joined
+#               by "+"; all four by default), the ones the arithmetic
+#               honours, with the status flags FLAGS checked (joined by "+";
+#               all five by default; "none" where the arithmetic raises
+#               none);
 #   not-ieee    the program runs with subnormals flushed and every result
 #               that does not depend on that matches (exit 3);
 #   wrong       some results differ (the control of a guard);
@@ -142,11 +146,22 @@ if [ "$stride" != - ] && [ "$status" -ne 1 ]; then
   fi
 fi
 modes=$(sed -n 's/^modes honoured: //p' "$work/check.log")
+flags=$(sed -n 's/^flags checked: //p' "$work/check.log")
+grep -q "^status flags: this target's arithmetic raises none" "$work/check.log" && flags=none
 if [[ $expect == bits* ]]; then
   want_modes="nearest upward downward towardzero"
-  [[ $expect == bits:* ]] && want_modes=${expect#bits:} && want_modes=${want_modes//+/ }
+  want_flags="invalid divide-by-zero overflow underflow inexact"
+  if [[ $expect == */flags:* ]]; then
+    want_flags=${expect#*/flags:} && want_flags=${want_flags//+/ }
+  fi
+  directions=${expect%%/*}
+  [[ $directions == bits:* ]] && want_modes=${directions#bits:} && want_modes=${want_modes//+/ }
   if [ "$modes" != "$want_modes" ]; then
     echo "FAIL: the arithmetic honours \"$modes\" here, the cell expects \"$want_modes\""
+    exit 1
+  fi
+  if [ "$flags" != "$want_flags" ]; then
+    echo "FAIL: the arithmetic raises the flags \"$flags\" here, the cell expects \"$want_flags\""
     exit 1
   fi
 fi

@@ -2,7 +2,8 @@
 # targets, the programs run under qemu-user.  They check the discriminating
 # arguments and the edge cases (with the range extremes) in every direction
 # the target's arithmetic honours, and expect the directions named (all four
-# unless "bits:" lists them); no digest, since those arguments are what tells
+# unless "bits:" lists them) and the status flags checked (all five unless
+# "/flags:" lists them); no digest, since those arguments are what tells
 # a wrong evaluation and qemu is slow.  Control cells delete the evaluation
 # barriers on targets with fused multiply-add and must then go wrong; under
 # Clang they add -ffp-contract=fast, which Clang's pragma does not withstand.
@@ -85,14 +86,17 @@ cosdf_cross(i686.clang.sse.O3 bits i686-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O
 # arithmetic is libgcc's soft-float, which always rounds to nearest, and
 # alpha fixes the direction in each instruction unless -mfp-rounding-mode=d
 # (which the project's CMake target adds there).
-cosdf_cross_pair(armel bits:nearest arm-linux-gnueabi ${CROSS_CLANG})
+# Soft-float arithmetic raises no status flags either, and alpha code raises
+# inexact only when built with -mieee-with-inexact.
+set(NO_INEXACT flags:invalid+divide-by-zero+overflow+underflow)
+cosdf_cross_pair(armel bits:nearest/flags:none arm-linux-gnueabi ${CROSS_CLANG})
 # The checker's probe is compiled with the caller's flags, so those alpha
 # cells pass the option to both.
-cosdf_cross(alpha.gcc.gnu.O3 bits alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=gnu++20 -O3
+cosdf_cross(alpha.gcc.gnu.O3 bits/${NO_INEXACT} alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=gnu++20 -O3
             -mfp-rounding-mode=d)
-cosdf_cross(alpha.gcc.iso.O2 bits alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=c++20 -O2
+cosdf_cross(alpha.gcc.iso.O2 bits/${NO_INEXACT} alpha-linux-gnu - CALLER "-O2 -mfp-rounding-mode=d" -std=c++20 -O2
             -mfp-rounding-mode=d)
-cosdf_cross(alpha.gcc.static-rounding bits:nearest alpha-linux-gnu - -std=gnu++20 -O2)
+cosdf_cross(alpha.gcc.static-rounding bits:nearest/${NO_INEXACT} alpha-linux-gnu - -std=gnu++20 -O2)
 # The project's CMake target adds -mfp-rounding-mode=d there itself.
 add_test(NAME matrix.alpha.cmake_target
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/matrix/cmake_target.sh ${PROJECT_SOURCE_DIR} ${MATRIX_DIR}/alpha.cmake_target
@@ -132,10 +136,10 @@ add_test(NAME matrix.mingw.clang.dll_exports
                  -L${MINGW_GCC_LIBS})
 
 # WebAssembly (wasm32-wasi, Clang 14), run by node: round to nearest only and
-# no flags; with -msimd128 the batch takes the 128-bit SIMD path, and the
+# no status flags; with -msimd128 the batch takes the 128-bit SIMD path, and the
 # digest shows it bit-identical to the scalar routine and the native build.
 set(WASM ${TOOLCHAINS}/wasm32-wasi.cmake)
-cosdf_cell(wasm32.clang.O3 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -ffp-contract=fast)
-cosdf_cell(wasm32.clang.O2 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=c++20 -O2)
-cosdf_cell(wasm32.clang.simd128.O3 bits:nearest ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -msimd128
+cosdf_cell(wasm32.clang.O3 bits:nearest/flags:none ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cell(wasm32.clang.O2 bits:nearest/flags:none ${WASM} - ${SAMPLED_STRIDE} -std=c++20 -O2)
+cosdf_cell(wasm32.clang.simd128.O3 bits:nearest/flags:none ${WASM} - ${SAMPLED_STRIDE} -std=gnu++20 -O3 -msimd128
            -ffp-contract=fast)
