@@ -309,7 +309,9 @@ static int flags_the_arithmetic_raises(void) {
  * downward and toward zero it rounds to the largest double and every later
  * step stays finite; an infinite argument meets -inf + inf with every
  * other step exact; at 2^-600 x * x (2^-1200) underflows, and every later
- * step is exact or underflows too.  MPFR, evaluating the same steps
+ * step is exact or underflows too (so far below the subnormal range that
+ * detecting tininess before or after rounding, as IEEE 754 allows either,
+ * makes no difference).  MPFR, evaluating the same steps
  * (oracle/mpfr_oracle.cpp), raises the same flags. */
 static const struct flag_case {
   uint64_t x;
