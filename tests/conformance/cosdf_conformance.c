@@ -294,8 +294,8 @@ static int flags_the_arithmetic_raises(void) {
   return raises;
 }
 
-#define ALL_DIRECTIONS 15
-#define DIRECTION(direction) (1 << (direction))
+#define COSDF_ALL_DIRECTIONS 15
+#define COSDF_DIRECTION(direction) (1 << (direction))
 
 /* Arguments and the flags the fixed evaluation raises for them, exactly
  * (both signs: x enters only through x * x), in the directions listed.
@@ -319,25 +319,26 @@ static const struct flag_case {
   int flags;
   const char* what;
 } flag_cases[] = {
-    {0x0000000000000000, ALL_DIRECTIONS, 0, "zero"},
-    {0x3FB999999999999A, ALL_DIRECTIONS, RAISED_INEXACT, "0.1"},
-    {0x410E2D8401CF2F5F, DIRECTION(COSDF_NEAREST), RAISED_INEXACT, "largest argument with a finite result"},
-    {0x410E2D8401CF2F5F, DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
+    {0x0000000000000000, COSDF_ALL_DIRECTIONS, 0, "zero"},
+    {0x3FB999999999999A, COSDF_ALL_DIRECTIONS, RAISED_INEXACT, "0.1"},
+    {0x410E2D8401CF2F5F, COSDF_DIRECTION(COSDF_NEAREST), RAISED_INEXACT,
      "largest argument with a finite result"},
-    {0x410E2D8401CF2F60, DIRECTION(COSDF_NEAREST) | DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
+    {0x410E2D8401CF2F5F, COSDF_DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
+     "largest argument with a finite result"},
+    {0x410E2D8401CF2F60, COSDF_DIRECTION(COSDF_NEAREST) | COSDF_DIRECTION(COSDF_UPWARD),
+     RAISED_OVERFLOW | RAISED_INEXACT, "next argument"},
+    {0x410E2D8401CF2F60, COSDF_DIRECTION(COSDF_DOWNWARD) | COSDF_DIRECTION(COSDF_TOWARDZERO), RAISED_INEXACT,
      "next argument"},
-    {0x410E2D8401CF2F60, DIRECTION(COSDF_DOWNWARD) | DIRECTION(COSDF_TOWARDZERO), RAISED_INEXACT,
-     "next argument"},
-    {0x5FF0000000000000, DIRECTION(COSDF_NEAREST) | DIRECTION(COSDF_UPWARD),
+    {0x5FF0000000000000, COSDF_DIRECTION(COSDF_NEAREST) | COSDF_DIRECTION(COSDF_UPWARD),
      RAISED_INVALID | RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
-    {0x5FF0000000000000, DIRECTION(COSDF_DOWNWARD) | DIRECTION(COSDF_TOWARDZERO),
+    {0x5FF0000000000000, COSDF_DIRECTION(COSDF_DOWNWARD) | COSDF_DIRECTION(COSDF_TOWARDZERO),
      RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
-    {0x7FF0000000000000, ALL_DIRECTIONS, RAISED_INVALID, "infinity"},
-    {0x1A70000000000000, ALL_DIRECTIONS, RAISED_UNDERFLOW | RAISED_INEXACT, "2^-600"},
+    {0x7FF0000000000000, COSDF_ALL_DIRECTIONS, RAISED_INVALID, "infinity"},
+    {0x1A70000000000000, COSDF_ALL_DIRECTIONS, RAISED_UNDERFLOW | RAISED_INEXACT, "2^-600"},
 };
-#define FLAG_CASES (sizeof flag_cases / sizeof flag_cases[0])
+#define COSDF_FLAG_CASES (sizeof flag_cases / sizeof flag_cases[0])
 /* Long enough for every path's vectors and an overlapping last one. */
-#define FLAG_RUN 19
+#define COSDF_FLAG_RUN 19
 
 /* c is the case, or NULL for all of a direction's cases at once. */
 static void compare_flags(struct tally* t, const struct flag_case* c, const char* mode, const char* how,
@@ -349,7 +350,7 @@ static void compare_flags(struct tally* t, const struct flag_case* c, const char
     ++t->environment;
     return;
   }
-  if (t->differ++ < SHOWN) {
+  if (t->differ++ < COSDF_SHOWN) {
     char got_text[64], want_text[64];
     flags_text(got, got_text, sizeof got_text);
     flags_text(want, want_text, sizeof want_text);
@@ -375,20 +376,20 @@ static void check_flags(struct tally* t) {
       printf("%s: this target's arithmetic does not raise it; not checked\n", flag_names[k]);
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = batch_paths(paths);
-  double run[FLAG_RUN], all[2 * FLAG_CASES];
-  float ys[2 * FLAG_CASES > FLAG_RUN ? 2 * FLAG_CASES : FLAG_RUN];
+  double run[COSDF_FLAG_RUN], all[2 * COSDF_FLAG_CASES];
+  float ys[2 * COSDF_FLAG_CASES > COSDF_FLAG_RUN ? 2 * COSDF_FLAG_CASES : COSDF_FLAG_RUN];
   const int saved = fegetround();
-  for (int m = 0; m < MODES; ++m) {
+  for (int m = 0; m < COSDF_MODES; ++m) {
     if (!t->honoured[m]) continue;
     fesetround(modes[m].fe);
     size_t n = 0;
     int union_of_cases = 0;
-    for (size_t c = 0; c < FLAG_CASES; ++c) {
-      if (!(flag_cases[c].directions & DIRECTION(m))) continue;
+    for (size_t c = 0; c < COSDF_FLAG_CASES; ++c) {
+      if (!(flag_cases[c].directions & COSDF_DIRECTION(m))) continue;
       const uint64_t x = flag_cases[c].x;
       const int want = flag_cases[c].flags & checked;
       union_of_cases |= want;
-      for (size_t i = 0; i < FLAG_RUN; ++i) run[i] = i % 2 ? -as_double(x) : as_double(x);
+      for (size_t i = 0; i < COSDF_FLAG_RUN; ++i) run[i] = i % 2 ? -as_double(x) : as_double(x);
       all[n++] = run[0];
       all[n++] = run[1];
       for (int sign = 0; sign < 2; ++sign) {
@@ -403,7 +404,7 @@ static void check_flags(struct tally* t) {
         char how[64];
         snprintf(how, sizeof how, "batch %s", paths[p].name);
         feclearexcept(FE_ALL_EXCEPT);
-        paths[p].run(run, ys, FLAG_RUN);
+        paths[p].run(run, ys, COSDF_FLAG_RUN);
         compare_flags(t, &flag_cases[c], modes[m].name, how, flags_raised() & checked, want);
       }
     }
