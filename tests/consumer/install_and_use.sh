@@ -20,17 +20,7 @@ for f in include/cosdf/math_internal.h share/cosdf/conformance/cosdf_conformance
   test -f "$prefix/$f" || { echo "FAIL: $f is not installed"; exit 1; }
 done
 
-# A shared object of a C library: no libstdc++, and __cosdf stays hidden.
-check_shared_object() {
-  if readelf -d "$1" | grep -E 'NEEDED.*(libstdc\+\+|libc\+\+)'; then
-    echo "FAIL: $1 needs a C++ runtime"
-    exit 1
-  fi
-  if nm -D --defined-only "$1" | grep -w -E '__cosdf|__cosdf_batch'; then
-    echo "FAIL: $1 exports the kernel"
-    exit 1
-  fi
-}
+source "$(dirname "$0")/shared_object_check.sh"
 
 for cc in gcc clang; do
   echo "find_package(cosdf), $cc:"

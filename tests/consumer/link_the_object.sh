@@ -13,6 +13,7 @@ rm -rf "$work"
 mkdir -p "$work"
 data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
 includes=(-I"$src/math" -I"$src/tests/conformance")
+source "$(dirname "$0")/shared_object_check.sh"
 
 for cxx in g++ clang++; do
   for opt in -O0 -O2; do
@@ -38,14 +39,7 @@ for cxx in g++ clang++; do
       "$dir/use_static_$cc"
       echo "-- $cc: C shared object"
       "$cc" -shared "$dir/c_caller_$cc.o" "$dir/kernel.o" -o "$dir/libcaller_$cc.so"
-      if readelf -d "$dir/libcaller_$cc.so" | grep -E 'NEEDED.*(libstdc\+\+|libc\+\+)'; then
-        echo "FAIL: the shared object needs a C++ runtime"
-        exit 1
-      fi
-      if nm -D --defined-only "$dir/libcaller_$cc.so" | grep -w -E '__cosdf|__cosdf_batch'; then
-        echo "FAIL: the shared object exports the kernel"
-        exit 1
-      fi
+      check_shared_object "$dir/libcaller_$cc.so"
       "$cc" "$src/tests/c_caller_main.c" -L"$dir" -lcaller_"$cc" -Wl,-rpath,"$dir" -o "$dir/use_shared_$cc"
       "$dir/use_shared_$cc"
     done
