@@ -67,7 +67,9 @@ TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
 }
 
 TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
-  // Lengths across every loop, remainder and tail shape, and one array
+  // Lengths across every loop, remainder and tail shape (the pipelined loop
+  // starts at 64 and takes two pairs of vectors a turn, so 64 to 79 give
+  // four-lane vectors every way it can end), and one array
   // longer than 2^16 elements, which the batch streams as it does arrays
   // far larger than the caches; both arrays at every offset within a
   // 32-byte line, in every direction.  The scalar routine in the same
@@ -76,7 +78,7 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
   constexpr float guard = 12345.0f;
   std::vector<double> source = sample_arguments(40, test_seed() + 4);
   std::vector<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+  for (std::size_t n = 0; n <= 80; ++n) lengths.push_back(n);
   lengths.push_back(70001);
   for (const Mode m : cosdf::oracle::all_modes) {
     COSDF_ROUNDING(rounding, m);
@@ -104,8 +106,9 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
 TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
   // Zeros raise nothing, so one special element in a run of zeros shows
   // whether a lane, a block or the tail raises a flag it should not, or
-  // loses one it should raise.  Every position of every length up to 70 (the
-  // short and the long loop, each remainder), in every direction.
+  // loses one it should raise.  Every position of every length up to 80 (the
+  // short and the long loop, each way the long one ends, each remainder), in
+  // every direction.
   const double specials[] = {0.0,
                              0.1,
                              1e6,
@@ -116,7 +119,7 @@ TEST_P(BatchPath, RaisesExactlyTheFlagsOfTheScalarCalls) {
   for (const Mode m : cosdf::oracle::all_modes) {
     COSDF_ROUNDING(rounding, m);
     for (double special : specials)
-      for (std::size_t n = 1; n <= 70; ++n)
+      for (std::size_t n = 1; n <= 80; ++n)
         for (std::size_t at = 0; at < n; ++at) {
           std::vector<double> xs(n, 0.0);
           xs[at] = special;
