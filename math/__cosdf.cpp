@@ -253,8 +253,16 @@ template <int Write> [[gnu::always_inline, gnu::nothrow]] inline void prefetch(c
 // Two vectors in flight: the pair begun last holds its x2 and x4.
 template <int N> struct Pair { Powers<typename Lanes<N>::Doubles> a, b; };
 
-template <int N> [[gnu::always_inline]] inline Pair<N> begin_pair(const double* x) noexcept {
-  return {powers(load<N>(x)), powers(load<N>(x + N))};
+// Begins the pair at x + i: loads it and forms its x2 and x4, prefetching
+// for the pair that far ahead.
+template <int N, bool Prefetch>
+[[gnu::always_inline]] inline Pair<N> begin_pair(const double* __restrict x, float* __restrict y,
+                                                 std::size_t i) noexcept {
+  if constexpr (Prefetch) {
+    prefetch<0>(x + i + ahead);
+    prefetch<1>(y + i + ahead);
+  }
+  return {powers(load<N>(x + i)), powers(load<N>(x + i + N))};
 }
 
 template <int N> [[gnu::always_inline]] inline void finish_pair(float* y, const Pair<N>& p) noexcept {
@@ -262,44 +270,36 @@ template <int N> [[gnu::always_inline]] inline void finish_pair(float* y, const 
   store<N>(y + N, polynomial(p.b));
 }
 
-// One step of the pipeline: begins the pair at x + i while it finishes the
-// pair before it, so that the first multiplications of one pair issue beside
-// the last ones of the other.  Same operations on the same operands; only
-// their timing moves.
-template <int N, bool Prefetch>
-[[gnu::always_inline]] inline Pair<N> step(const double* __restrict x, float* __restrict y, std::size_t i,
-                                           const Pair<N>& before) noexcept {
-  if constexpr (Prefetch) {
-    prefetch<0>(x + i + ahead);
-    prefetch<1>(y + i + ahead);
-  }
-  const Pair<N> next = begin_pair<N>(x + i);
-  finish_pair<N>(y + i - 2 * N, before);
-  return next;
-}
-
-// The pipeline from the first 2N elements; needs n >= 2N and returns how
-// many elements it has done, a multiple of 2N.  The loop takes two steps, so
-// that the two pairs trade roles instead of being copied from one set of
-// registers to the other: with the copies, GCC runs out of the sixteen
-// vector registers and spills, which costs about a tenth of the speed.
-// Prefetching, it stops a prefetch distance short of the end, so that it
-// fetches only inside the arrays.
+// The pipeline from the first 2N elements: each step begins the next pair
+// while it finishes the pair before it, so that the first multiplications of
+// one pair issue beside the last ones of the other.  Same operations on the
+// same operands; only their timing moves.  Needs n >= 2N and returns how
+// many elements it has done, a multiple of 2N.  The loop takes two steps a
+// turn, so that the two pairs trade roles instead of being copied from one
+// set of registers to the other: with the copies, GCC runs out of the
+// sixteen vector registers and spills, which costs about a tenth of the
+// speed.  Prefetching, it stops a prefetch distance short of the end, so
+// that it fetches only inside the arrays.
 template <int N, bool Prefetch>
 [[gnu::always_inline]] inline std::size_t pipelined(const double* __restrict x, float* __restrict y,
                                                     std::size_t n) noexcept {
+  constexpr std::size_t lanes = N;
   const std::size_t end = Prefetch ? n - ahead : n;
-  Pair<N> p = begin_pair<N>(x);
-  std::size_t i = 2 * N;
-  for (; i + 4 * N <= end; i += 4 * N) {
-    const Pair<N> q = step<N, Prefetch>(x, y, i, p);
-    p = step<N, Prefetch>(x, y, i + 2 * N, q);
+  Pair<N> p = begin_pair<N, Prefetch>(x, y, 0);
+  std::size_t i = 2 * lanes;
+  for (; i + 4 * lanes <= end; i += 4 * lanes) {
+    const Pair<N> q = begin_pair<N, Prefetch>(x, y, i);
+    finish_pair<N>(y + i - 2 * lanes, p);
+    p = begin_pair<N, Prefetch>(x, y, i + 2 * lanes);
+    finish_pair<N>(y + i, q);
   }
-  if (i + 2 * N <= end) {
-    p = step<N, Prefetch>(x, y, i, p);
-    i += 2 * N;
+  if (i + 2 * lanes <= end) {
+    const Pair<N> q = begin_pair<N, Prefetch>(x, y, i);
+    finish_pair<N>(y + i - 2 * lanes, p);
+    p = q;
+    i += 2 * lanes;
   }
-  finish_pair<N>(y + i - 2 * N, p);
+  finish_pair<N>(y + i - 2 * lanes, p);
   return i;
 }
 
