@@ -106,7 +106,8 @@
 #define COSDF_FP_REGISTER "w"
 #elif (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__) ||                               \
     (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64) ||         \
-    defined(__alpha__) || defined(__hppa__) || defined(__m68k__)
+    defined(__alpha__) || defined(__hppa__) || defined(__m68k__) ||                                          \
+    (defined(__sh__) && defined(__SH_FPU_DOUBLE__))
 #define COSDF_FP_REGISTER "f"
 #elif defined(__sparc__)
 #define COSDF_FP_REGISTER "e"

@@ -7,6 +7,9 @@
 #   COSDF_CROSS_DYNAMIC    link against the sysroot's shared C library (for a
 #                          static C library whose start-up fails under qemu)
 #   COSDF_CROSS_CLANG_FLAGS options Clang needs to find that GCC installation
+#   COSDF_CROSS_FREESTANDING link no C library at all, but the matrix's
+#                          stand-in for one (tests/matrix/freestanding/), for
+#                          a C library that does not start under qemu either way
 # then include this one.  The compiler is Debian's <triple>-g++, or Clang for
 # the same triple, sysroot and GCC libraries when the cache variable
 # COSDF_CROSS_CLANG names a clang++ (-DCOSDF_CROSS_CLANG=clang++).
