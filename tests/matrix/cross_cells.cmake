@@ -104,6 +104,21 @@ add_test(NAME matrix.alpha.cmake_target
                  "qemu-alpha -L /usr/alpha-linux-gnu" nearest+upward+downward+towardzero)
 set_tests_properties(matrix.alpha.cmake_target PROPERTIES LABELS matrix)
 
+# sh4 (SH-4) rounds to nearest and toward zero only and has no fused
+# multiply-add; under -ffast-math GCC regroups the steps there, so the
+# control deletes the barriers from that build.  Debian's sh4 C library does
+# not start under qemu-sh4, so the checker runs on the stand-in of
+# tests/matrix/freestanding/ (see the toolchain file).  The checker is built
+# at -O0: from -O1 up GCC 12's SH back end drops the test of a value just
+# loaded from memory against zero (its T-bit combining pass deletes the
+# tst), which breaks the checker's own loops and conditions; the kernel,
+# which tests only register arguments, is built with each cell's flags.
+# LLVM has no SH target, so there is no Clang cell.
+set(SH4 bits:nearest+towardzero)
+cosdf_cross_pair(sh4 ${SH4} sh4-linux-gnu "" CALLER -O0)
+cosdf_cross(sh4.gcc.fast-math ${SH4} sh4-linux-gnu - CALLER -O0 -std=gnu++20 -O3 -ffast-math)
+cosdf_cross(sh4.gcc.control-barriers wrong sh4-linux-gnu - CALLER -O0 CONTROL barriers -std=gnu++20 -O3 -ffast-math)
+
 # Refused: x87 excess precision, and the 68881 family's exponent range
 # whatever the processor.
 cosdf_cross(i686.gcc.x87 "refused:x87 arithmetic .* build it with -msse2 -mfpmath=sse" i686-linux-gnu -
