@@ -33,7 +33,7 @@ check=(
   g++-arm-linux-gnueabihf g++-arm-linux-gnueabi
   g++-mips64el-linux-gnuabi64 g++-mips64-linux-gnuabi64 g++-mipsel-linux-gnu g++-mips-linux-gnu
   g++-mipsisa64r6el-linux-gnuabi64 g++-sparc64-linux-gnu g++-alpha-linux-gnu g++-hppa-linux-gnu
-  g++-m68k-linux-gnu
+  g++-m68k-linux-gnu g++-sh4-linux-gnu
   qemu-user                                  # the cross-built cells of the build matrix
   g++-mingw-w64-x86-64 wine wine64           # Windows cells, run under wine64
   wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32

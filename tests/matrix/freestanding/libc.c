@@ -23,9 +23,10 @@
 int main(int argc, char** argv);
 
 /* Linux on SH: the call number in r3, the arguments in r4 to r7, the result
- * (or minus the error number) in r0; the trap's number is 0x10 plus the
- * number of arguments, and the C library follows the trap with five no-ops,
- * as here. */
+ * (or minus the error number) in r0.  The trap's number is 0x10 plus the
+ * number of arguments; every call here passes three (zeros where it takes
+ * fewer), and the trap is followed by the five no-ops the C library puts
+ * after its own. */
 enum { SYS_EXIT_GROUP = 252, SYS_READ = 3, SYS_WRITE = 4, SYS_OPEN = 5, SYS_CLOSE = 6 };
 
 static long system_call(long number, long a, long b, long c) {
