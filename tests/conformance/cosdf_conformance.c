@@ -22,7 +22,8 @@
  * field (what the case is or what it exposes).  Any NaN matches any NaN.
  *
  * Exit status: 0 every result matches; 1 some differ (the first ten are
- * printed); 2 bad arguments or data; 3 the program runs with subnormals
+ * printed), or the arithmetic honours no rounding direction at all, so that
+ * no result could be checked; 2 bad arguments or data; 3 the program runs with subnormals
  * flushed (FTZ/DAZ) and the only results that differ are those that meet a
  * subnormal intermediate, which is the environment's doing, not the
  * kernel's. */
@@ -529,6 +530,16 @@ int main(int argc, char** argv) {
            "environment's flushing of subnormals decides them\n",
            t.environment, t.checked);
     return 3;
+  }
+  /* A probe that finds even the default direction not honoured means the
+   * environment is broken (a C library that sets another direction than
+   * asked, or a floating-point control word written whole); passing would
+   * then report a check that never ran. */
+  int any_direction = 0;
+  for (int m = 0; m < COSDF_MODES; ++m) any_direction |= t.honoured[m];
+  if (!any_direction) {
+    printf("FAIL: the arithmetic honours no rounding direction, so no result was checked\n");
+    return 1;
   }
   printf("PASS: all %ld results and flags match (scalar and batch, every rounding direction)\n", t.checked);
   return 0;
