@@ -2,7 +2,7 @@
 // MPFR is too slow.  It follows the fixed evaluation step by step, but forms
 // each step's result in the requested direction from the round-to-nearest
 // result and its exact error (an error-free transformation: the FMA residual
-// of a product, the 2Sum residual of a sum).  Directed rounding then follows
+// of a product, the Fast2Sum residual of a sum).  Directed rounding then follows
 // from the error's sign: if the exact value lies above the nearest double,
 // rounding upward takes the next double up, and so on.
 //
@@ -38,10 +38,13 @@ inline Split two_product(double a, double b) {
   return {p, std::fma(a, b, -p)};
 }
 
-inline Split two_sum(double a, double b) {
+// Fast2Sum: exact when |a| >= |b| (Dekker), which holds for every sum of the
+// evaluation on |x| <= 1: 1 against |K2*x2| <= 0.5, 1 + K2*x2 >= 0.5 against
+// K4*x4 <= 0.042, |K6| = 0.0014 against K8*x2 <= 2.5e-5, and low >= 0.54
+// against |high| <= 0.0014.  Three operations where 2Sum takes six.
+inline Split fast_two_sum(double a, double b) {
   const double s = a + b;
-  const double bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
+  return {s, b - (s - a)};
 }
 
 // The sign of a step's values on |x| <= 1: x2, x4, x6, K4*x4, K8*x2, the
@@ -85,8 +88,9 @@ template <Mode M, Sign S> inline double mul(double a, double b) {
   return directed<M, S>(s.nearest, s.error);
 }
 
+// a + b with |a| >= |b|.
 template <Mode M, Sign S> inline double add(double a, double b) {
-  const Split s = two_sum(a, b);
+  const Split s = fast_two_sum(a, b);
   return directed<M, S>(s.nearest, s.error);
 }
 
