@@ -257,7 +257,7 @@ void BM_work(benchmark::State& state, Work w) {
 }
 
 // A ratio between two pieces of work, measured within each repetition: the
-// two run in turn, in slices of some 32768 elements each (tens of
+// two run in turn, in slices of at least 32768 elements each (tens of
 // microseconds, so that the clock's overhead is lost in them), and the
 // repetition reports the ratio of their times per element.  A change of the
 // processor's clock or of a neighbour's load moves both alike and cancels,

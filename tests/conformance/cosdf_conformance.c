@@ -23,10 +23,10 @@
  *
  * Exit status: 0 every result matches; 1 some differ (the first ten are
  * printed), or the arithmetic honours no rounding direction at all, so that
- * no result could be checked; 2 bad arguments or data; 3 the program runs with subnormals
- * flushed (FTZ/DAZ) and the only results that differ are those that meet a
- * subnormal intermediate, which is the environment's doing, not the
- * kernel's. */
+ * no result could be checked; 2 bad arguments or data; 3 the program runs
+ * with subnormals flushed (FTZ/DAZ) and the only results that differ are
+ * those that meet a subnormal intermediate, which is the environment's
+ * doing, not the kernel's. */
 #include <fenv.h>
 #include <inttypes.h>
 #include <math.h>
@@ -525,12 +525,6 @@ int main(int argc, char** argv) {
            digest_ok ? "" : ", and the batch's digest differs from the scalar one");
     return 1;
   }
-  if (t.subnormal_modes) {
-    printf("NOT IEEE: every result matches except %ld of %ld on arguments below about 1e-51, where the\n"
-           "environment's flushing of subnormals decides them\n",
-           t.environment, t.checked);
-    return 3;
-  }
   /* A probe that finds even the default direction not honoured means the
    * environment is broken (a C library that sets another direction than
    * asked, or a floating-point control word written whole); passing would
@@ -540,6 +534,12 @@ int main(int argc, char** argv) {
   if (!any_direction) {
     printf("FAIL: the arithmetic honours no rounding direction, so no result was checked\n");
     return 1;
+  }
+  if (t.subnormal_modes) {
+    printf("NOT IEEE: every result matches except %ld of %ld on arguments below about 1e-51, where the\n"
+           "environment's flushing of subnormals decides them\n",
+           t.environment, t.checked);
+    return 3;
   }
   printf("PASS: all %ld results and flags match (scalar and batch, every rounding direction)\n", t.checked);
   return 0;
