@@ -243,6 +243,9 @@ template <int N>
 // leaves exposed.
 constexpr std::size_t streamed = 1 << 16;
 constexpr std::size_t ahead = 512; // elements: 4 KiB of x, 2 KiB of y
+// Below this length the pipeline's start and finish cost more than its
+// overlap gains.
+constexpr std::size_t pipelined_from = 64;
 
 // A prefetch for reading (0) or writing (1), used once.  GCC does not know
 // that its builtin cannot throw, so in a noexcept function it would need the
@@ -305,8 +308,7 @@ template <int N, bool Prefetch>
 }
 
 // Vectors of N lanes over n >= N elements: unrolled for short batches,
-// pipelined for long ones (below 64 elements the pipeline's start and
-// finish cost more than its overlap gains).  What is left after whole
+// pipelined for long ones.  What is left after whole
 // vectors, fewer than N elements, goes into one more vector over the last N
 // elements, overlapping the vector before it, so that every lane holds a
 // real element of this batch: the overlapped elements get the same bits
@@ -317,8 +319,13 @@ template <int N, bool Prefetch>
 template <int N>
 [[gnu::always_inline]] inline void vectors(const double* __restrict x, float* __restrict y,
                                            std::size_t n) noexcept {
+  // How the pipelines end depends on n modulo 4N (two pairs a turn), so the
+  // checks reach every ending with the lengths they derive from lanes and
+  // these thresholds only if each threshold keeps that phase.
+  constexpr std::size_t turn = 4 * std::size_t{N};
+  static_assert(pipelined_from % turn == 0 && streamed % turn == 0 && ahead % turn == 0);
   std::size_t i = 0;
-  if (n < 64) {
+  if (n < pipelined_from) {
 #pragma GCC unroll 4
     for (; i + N <= n; i += N) store<N>(y + i, polynomial(load<N>(x + i)));
   } else {
@@ -435,14 +442,14 @@ extern "C" void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) 
 
 extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
   std::size_t n = 0;
-  paths[n++] = {"scalar", __cosdf_batch_scalar, 1};
+  paths[n++] = {"scalar", __cosdf_batch_scalar, 1, 1, 0, 0};
 #if defined(__x86_64__)
-  paths[n++] = {"sse2", __cosdf_batch_sse2, 1};
-  paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2()};
+  paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 2, pipelined_from, streamed};
+  paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2(), 4, pipelined_from, streamed};
 #elif defined(__aarch64__)
-  paths[n++] = {"neon", __cosdf_batch_neon, 1};
+  paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, pipelined_from, streamed};
 #elif defined(__wasm_simd128__)
-  paths[n++] = {"simd128", __cosdf_batch_simd128, 1};
+  paths[n++] = {"simd128", __cosdf_batch_simd128, 1, 2, pipelined_from, streamed};
 #endif
   return n;
 }

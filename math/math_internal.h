@@ -60,12 +60,19 @@ COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_
 COSDF_HIDDEN void __cosdf_batch_simd128(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #endif
 
-/* One batch path of this build: its name, its function, and whether this
- * processor can run it. */
+/* One batch path of this build: its name, its function, whether this
+ * processor can run it, and the shape of its loops, from which checks derive
+ * batch lengths that reach each of its branches: the elements in one vector
+ * (1 for the scalar loop), the length from which it pipelines pairs of
+ * vectors (0: it never does), and the length from which it also prefetches
+ * (0: it never does). */
 struct __cosdf_batch_path {
   const char* name;
   void (*run)(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
   int available;
+  size_t lanes;
+  size_t pipelined_from;
+  size_t streamed_from;
 };
 
 #define COSDF_MAX_BATCH_PATHS 3

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "cosdf_batch_shapes.h"
 #include "discriminating_data.h"
 #include "math_internal.h"
 #include "mpfr_oracle.h"
@@ -30,10 +31,11 @@ using namespace cosdf::test;
 
 using Path = __cosdf_batch_path;
 
-// The dispatcher and every path the build has.
+// The dispatcher and every path the build has; those this processor cannot
+// run are reported as skipped.
 std::vector<Path> paths() {
   std::vector<Path> all(1 + COSDF_MAX_BATCH_PATHS);
-  all[0] = {"dispatch", __cosdf_batch, 1};
+  cosdf_checked_paths(all.data());
   all.resize(1 + __cosdf_batch_paths(all.data() + 1));
   return all;
 }

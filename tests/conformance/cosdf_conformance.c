@@ -35,6 +35,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cosdf_batch_shapes.h"
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
 
@@ -166,18 +167,6 @@ static void compare(struct tally* t, uint64_t x, const char* mode, const char* h
            mode, how, got, want);
 }
 
-/* The dispatcher and every path the processor runs. */
-static size_t batch_paths(struct __cosdf_batch_path* out) {
-  struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
-  size_t n = __cosdf_batch_paths(all), k = 0;
-  out[k].name = "dispatch";
-  out[k].run = __cosdf_batch;
-  out[k++].available = 1;
-  for (size_t i = 0; i < n; ++i)
-    if (all[i].available) out[k++] = all[i];
-  return k;
-}
-
 static void check_cases(const struct cases* c, struct tally* t) {
   const size_t n = 2 * c->n;
   double* xs = calloc(n, sizeof *xs);
@@ -191,7 +180,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
     xs[2 * i + 1] = -xs[2 * i];
   }
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
-  const size_t path_count = batch_paths(paths);
+  const size_t path_count = cosdf_checked_paths(paths);
   const int saved = fegetround();
   char honoured[64] = "";
   size_t honoured_length = 0;
@@ -376,7 +365,7 @@ static void check_flags(struct tally* t) {
     if (!(checked & (1 << k)))
       printf("%s: this target's arithmetic does not raise it; not checked\n", flag_names[k]);
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
-  const size_t path_count = batch_paths(paths);
+  const size_t path_count = cosdf_checked_paths(paths);
   double run[COSDF_FLAG_RUN], all[2 * COSDF_FLAG_CASES];
   float ys[2 * COSDF_FLAG_CASES > COSDF_FLAG_RUN ? 2 * COSDF_FLAG_CASES : COSDF_FLAG_RUN];
   const int saved = fegetround();
