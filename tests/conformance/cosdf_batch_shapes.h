@@ -1,8 +1,8 @@
 /* The batch lengths and layouts that send every argument through every
  * branch and lane of a batch path, derived from the structure the path
  * reports (struct __cosdf_batch_path), so that a new path is covered
- * without a list to edit.  Compiles as C and as C++; shared by the
- * conformance checker, the report and the unit tests.
+ * without a list to edit, and the runs that check them.  Compiles as C and
+ * as C++; shared by the conformance checker, the report and the unit tests.
  *
  * Lengths: every n below the pipeline's start plus four vectors (the empty
  * batch, every length shorter than a vector, the unrolled loop with each
@@ -16,14 +16,22 @@
  * element i, and a batch runs once for each r below count, so that every
  * argument visits every element, hence every lane of every vector and every
  * branch's share of the batch, at the cost of count runs per length
- * whatever n is.  x and y shift by one element on alternate rotations, so
- * that both arrays are seen aligned and not. */
+ * whatever n is.  The arguments are laid out once on a tape,
+ * tape[k] = argument k mod count, and rotation r reads x from tape + r, so
+ * x is seen at every alignment; y shifts by one element on alternate pairs
+ * of rotations.  An empty batch gets null pointers, which it must not
+ * touch. */
 #ifndef COSDF_BATCH_SHAPES_H
 #define COSDF_BATCH_SHAPES_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "math_internal.h"
+
+/* More than any path's lengths. */
+#define COSDF_MAX_SHAPES 256
 
 /* The paths a check runs: "dispatch" (__cosdf_batch, with the structure of
  * the path it runs, by the kernel's rule the last available one), then
@@ -41,9 +49,6 @@ static inline size_t cosdf_checked_paths(struct __cosdf_batch_path* out) {
   return k;
 }
 
-/* More than any path's lengths. */
-#define COSDF_MAX_SHAPES 256
-
 /* Fills lengths with the path's lengths, shortest first; returns how many. */
 static inline size_t cosdf_batch_shapes(const struct __cosdf_batch_path* p, size_t* lengths) {
   const size_t vectors = 4 * p->lanes;
@@ -57,14 +62,122 @@ static inline size_t cosdf_batch_shapes(const struct __cosdf_batch_path* p, size
   return k;
 }
 
-/* The runs that lay count arguments through a batch of n elements. */
-static inline size_t cosdf_shape_rotations(size_t n, size_t count) { return n == 0 ? 1 : count; }
+/* The longest length of any checked path: a tape of count arguments holds
+ * count + this many. */
+static inline size_t cosdf_longest_shape(void) {
+  struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
+  size_t lengths[COSDF_MAX_SHAPES], longest = 0;
+  const size_t n = cosdf_checked_paths(paths);
+  for (size_t p = 0; p < n; ++p) {
+    const size_t k = cosdf_batch_shapes(&paths[p], lengths);
+    if (k && lengths[k - 1] > longest) longest = lengths[k - 1];
+  }
+  return longest;
+}
 
-/* The argument at element i of rotation r. */
-static inline size_t cosdf_shape_argument(size_t i, size_t r, size_t count) { return (i + r) % count; }
+static inline uint32_t cosdf_float_bits(float f) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  return b;
+}
 
-/* The offsets, in elements, of x and of y from an aligned array in rotation r. */
-static inline size_t cosdf_shape_x_offset(size_t r) { return r % 2; }
-static inline size_t cosdf_shape_y_offset(size_t r) { return (r / 2) % 2; }
+/* The one rule by which results compare: the same bits, except that any NaN
+ * matches an expected NaN (the fixed evaluation makes a NaN from -inf + inf,
+ * whose sign and payload IEEE 754 leaves to the processor). */
+static inline int cosdf_same_result(uint32_t got, uint32_t want) {
+  const int want_nan = (want & 0x7F800000u) == 0x7F800000u && (want & 0x007FFFFFu) != 0;
+  const int got_nan = (got & 0x7F800000u) == 0x7F800000u && (got & 0x007FFFFFu) != 0;
+  return want_nan ? got_nan : got == want;
+}
+
+/* A result that differs: element i of a batch of n in rotation r (the
+ * argument is tape[r + i]).  i == n means the batch wrote just past y[n - 1],
+ * and i == (size_t)-1 just before y[0]; got is then what it wrote. */
+typedef void (*cosdf_shape_mismatch)(void* context, const char* path, size_t n, size_t r, size_t i,
+                                     uint32_t got);
+
+/* Runs path p over its every length and rotation: x from tape, the expected
+ * bits from want (want[k] for tape[k], in the rounding direction the caller
+ * has set); y holds cosdf_longest_shape() + 2 floats.  Reports each
+ * mismatch and returns the number of results compared. */
+static inline uint64_t cosdf_check_shapes(const struct __cosdf_batch_path* p, const double* tape,
+                                          const uint32_t* want, size_t count, float* y,
+                                          cosdf_shape_mismatch mismatch, void* context) {
+  const uint32_t guard = 0x7FBADBADu; /* a NaN no evaluation makes */
+  size_t lengths[COSDF_MAX_SHAPES];
+  const size_t shapes = cosdf_batch_shapes(p, lengths);
+  uint64_t compared = 0;
+  for (size_t s = 0; s < shapes; ++s) {
+    const size_t n = lengths[s];
+    if (n == 0) {
+      p->run(NULL, NULL, 0);
+      continue;
+    }
+    for (size_t r = 0; r < count; ++r) {
+      float* ys = y + (r / 2) % 2;
+      memcpy(&y[0], &guard, sizeof guard);
+      memcpy(&ys[n], &guard, sizeof guard);
+      p->run(tape + r, ys, n);
+      if (ys != y && cosdf_float_bits(y[0]) != guard)
+        mismatch(context, p->name, n, r, (size_t)-1, cosdf_float_bits(y[0]));
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t got = cosdf_float_bits(ys[i]);
+        if (!cosdf_same_result(got, want[r + i])) mismatch(context, p->name, n, r, i, got);
+      }
+      if (cosdf_float_bits(ys[n]) != guard) mismatch(context, p->name, n, r, n, cosdf_float_bits(ys[n]));
+      compared += n;
+    }
+  }
+  return compared;
+}
+
+/* The flags a run raised differ: a batch of n holding special at element at
+ * (at == n: at every element) and +0 elsewhere. */
+typedef void (*cosdf_flags_mismatch)(void* context, const char* path, size_t n, size_t at, int got);
+
+/* Runs path p over its every length with one special argument among zeros
+ * (which raise nothing: every step is exact), which must raise exactly
+ * want, and an empty batch, which must raise nothing.  On the short lengths
+ * the special visits every element; on the streamed ones, which are too
+ * long for that, it sits at the first and the last element and fills the
+ * whole batch.  x holds
+ * cosdf_longest_shape() zeros, and is left so; raised() clears nothing and
+ * returns the flags raised since clear().  Returns the runs checked. */
+static inline uint64_t cosdf_check_shape_flags(const struct __cosdf_batch_path* p, double special, int want,
+                                               double* x, float* y, void (*clear)(void), int (*raised)(void),
+                                               cosdf_flags_mismatch mismatch, void* context) {
+  size_t lengths[COSDF_MAX_SHAPES];
+  const size_t shapes = cosdf_batch_shapes(p, lengths);
+  uint64_t runs = 0;
+  for (size_t s = 0; s < shapes; ++s) {
+    const size_t n = lengths[s];
+    const int streamed = p->streamed_from && n >= p->streamed_from;
+    if (n == 0) {
+      clear();
+      p->run(NULL, NULL, 0);
+      const int got = raised();
+      if (got != 0) mismatch(context, p->name, 0, 0, got);
+      ++runs;
+      continue;
+    }
+    for (size_t at = 0; at <= n; ++at) {
+      if (streamed && at != 0 && at != n - 1 && at != n) continue;
+      if (at < n)
+        x[at] = special;
+      else
+        for (size_t i = 0; i < n; ++i) x[i] = special;
+      clear();
+      p->run(x, y, n);
+      const int got = raised();
+      if (got != want) mismatch(context, p->name, n, at, got);
+      if (at < n)
+        x[at] = 0.0;
+      else
+        for (size_t i = 0; i < n; ++i) x[i] = 0.0;
+      ++runs;
+    }
+  }
+  return runs;
+}
 
 #endif

@@ -36,6 +36,7 @@
 #include <string.h>
 
 #include "cosdf_batch_shapes.h"
+#include "cosdf_flag_cases.h"
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
 
@@ -95,8 +96,6 @@ static double as_double(uint64_t b) {
   memcpy(&d, &b, sizeof d);
   return d;
 }
-static int is_nan32(uint32_t b) { return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0; }
-static int same_result(uint32_t got, uint32_t want) { return is_nan32(want) ? is_nan32(got) : got == want; }
 
 /* Below 2^-168 the smallest intermediate, x^6 times the tail, is subnormal;
  * below that, flushing subnormals can change the result. */
@@ -149,15 +148,13 @@ static int load(const char* path, struct cases* c) {
 }
 
 struct tally {
-  long checked, differ, environment;
+  int64_t checked, differ, environment;
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
 };
 
-static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
-                    uint32_t want) {
-  ++t->checked;
-  if (same_result(got, want)) return;
+static void record_difference(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
+                              uint32_t want) {
   if (t->subnormal_modes && meets_subnormals(x)) {
     ++t->environment;
     return;
@@ -167,17 +164,48 @@ static void compare(struct tally* t, uint64_t x, const char* mode, const char* h
            mode, how, got, want);
 }
 
+static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
+                    uint32_t want) {
+  ++t->checked;
+  if (!cosdf_same_result(got, want)) record_difference(t, x, mode, how, got, want);
+}
+
+/* What a batch run's mismatch needs to be reported. */
+struct shape_context {
+  struct tally* t;
+  const char* mode;
+  const double* tape;
+  const uint32_t* want;
+};
+
+static void shape_mismatch(void* context, const char* path, size_t n, size_t r, size_t i, uint32_t got) {
+  struct shape_context* s = context;
+  char how[96];
+  if (i == n || i == (size_t)-1) {
+    if (s->t->differ++ < COSDF_SHOWN)
+      printf("%s batch %s, n = %" PRIu64 ": wrote 0x%08" PRIX32 " %s\n", s->mode, path, (uint64_t)n, got,
+             i == n ? "past the end of y" : "before y");
+    return;
+  }
+  snprintf(how, sizeof how, "batch %s, element %" PRIu64 " of %" PRIu64, path, (uint64_t)i, (uint64_t)n);
+  record_difference(s->t, bits64(s->tape[r + i]), s->mode, how, got, s->want[r + i]);
+}
+
+/* Every argument and its negation through __cosdf, then laid through every
+ * length and layout of every batch path (cosdf_batch_shapes.h), in each
+ * direction the arithmetic honours. */
 static void check_cases(const struct cases* c, struct tally* t) {
-  const size_t n = 2 * c->n;
-  double* xs = calloc(n, sizeof *xs);
-  float* ys = calloc(n + 1, sizeof *ys);
-  if (!xs || !ys) {
+  const size_t count = 2 * c->n, tape_length = count + cosdf_longest_shape();
+  double* tape = malloc(tape_length * sizeof *tape);
+  uint32_t* want = malloc(tape_length * sizeof *want);
+  float* ys = malloc((cosdf_longest_shape() + 2) * sizeof *ys);
+  if (!tape || !want || !ys) {
     fprintf(stderr, "out of memory\n");
     exit(2);
   }
-  for (size_t i = 0; i < c->n; ++i) {
-    xs[2 * i] = as_double(c->x[i]);
-    xs[2 * i + 1] = -xs[2 * i];
+  for (size_t k = 0; k < tape_length; ++k) {
+    const size_t i = k % count;
+    tape[k] = i % 2 ? -as_double(c->x[i / 2]) : as_double(c->x[i / 2]);
   }
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = cosdf_checked_paths(paths);
@@ -196,145 +224,23 @@ static void check_cases(const struct cases* c, struct tally* t) {
     t->honoured[m] = 1;
     honoured_length += (size_t)snprintf(honoured + honoured_length, sizeof honoured - honoured_length, "%s%s",
                                         honoured_length ? " " : "", modes[m].name);
-    for (size_t i = 0; i < n; ++i)
-      compare(t, bits64(xs[i]), modes[m].name, "scalar", bits32(__cosdf(xs[i])), c->want[i / 2][m]);
+    for (size_t k = 0; k < tape_length; ++k) want[k] = c->want[(k % count) / 2][m];
+    for (size_t i = 0; i < count; ++i)
+      compare(t, bits64(tape[i]), modes[m].name, "scalar", bits32(__cosdf(tape[i])), want[i]);
+    struct shape_context context = {t, modes[m].name, tape, want};
     for (size_t p = 0; p < path_count; ++p)
-      for (size_t offset = 0; offset < 2; ++offset) {
-        char how[64];
-        snprintf(how, sizeof how, "batch %s%s", paths[p].name, offset ? ", unaligned" : "");
-        paths[p].run(xs, ys + offset, n);
-        for (size_t i = 0; i < n; ++i)
-          compare(t, bits64(xs[i]), modes[m].name, how, bits32(ys[i + offset]), c->want[i / 2][m]);
-      }
+      t->checked += (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
   }
   fesetround(saved);
   printf("modes honoured: %s\n", *honoured ? honoured : "none");
-  free(xs);
+  free(tape);
+  free(want);
   free(ys);
 }
 
-/* The status flags, as a set of our own (<fenv.h> need not define every
- * FE_ macro, and where it does not, that flag is never raised). */
-enum {
-  RAISED_INVALID = 1,
-  RAISED_DIVBYZERO = 2,
-  RAISED_OVERFLOW = 4,
-  RAISED_UNDERFLOW = 8,
-  RAISED_INEXACT = 16,
-  FLAG_KINDS = 5
-};
-static const char* const flag_names[FLAG_KINDS] = {"invalid", "divide-by-zero", "overflow", "underflow",
-                                                   "inexact"};
-
-static int flags_raised(void) {
-  int f = 0;
-#ifdef FE_INVALID
-  if (fetestexcept(FE_INVALID)) f |= RAISED_INVALID;
-#endif
-#ifdef FE_DIVBYZERO
-  if (fetestexcept(FE_DIVBYZERO)) f |= RAISED_DIVBYZERO;
-#endif
-#ifdef FE_OVERFLOW
-  if (fetestexcept(FE_OVERFLOW)) f |= RAISED_OVERFLOW;
-#endif
-#ifdef FE_UNDERFLOW
-  if (fetestexcept(FE_UNDERFLOW)) f |= RAISED_UNDERFLOW;
-#endif
-#ifdef FE_INEXACT
-  if (fetestexcept(FE_INEXACT)) f |= RAISED_INEXACT;
-#endif
-  return f;
-}
-
-static void flags_text(int flags, char* out, size_t size) {
-  size_t length = 0;
-  out[0] = '\0';
-  for (int k = 0; k < FLAG_KINDS; ++k)
-    if (flags & (1 << k))
-      length += (size_t)snprintf(out + length, size - length, "%s%s", length ? " " : "", flag_names[k]);
-  if (!length) snprintf(out, size, "none");
-}
-
-/* The flags this target's arithmetic raises, each seen raised by one
- * operation on volatile operands: soft-float arithmetic (libgcc's, e.g. on
- * armel) and WebAssembly raise none, and alpha code raises inexact only
- * when built with -mieee-with-inexact.  A flag the arithmetic never raises
- * cannot be checked, and is skipped with a note. */
-static int flags_the_arithmetic_raises(void) {
-  volatile double one = 1.0, zero = 0.0, tiny = 0x1p-80, largest = 0x1.fffffffffffffp1023, two = 2.0;
-  volatile double small = 0x1p-1000, infinity = INFINITY, r;
-  int raises = 0;
-  feclearexcept(FE_ALL_EXCEPT);
-  r = infinity - infinity;
-  raises |= flags_raised() & RAISED_INVALID;
-  feclearexcept(FE_ALL_EXCEPT);
-  r = one / zero;
-  raises |= flags_raised() & RAISED_DIVBYZERO;
-  feclearexcept(FE_ALL_EXCEPT);
-  r = largest * two;
-  raises |= flags_raised() & RAISED_OVERFLOW;
-  feclearexcept(FE_ALL_EXCEPT);
-  r = small * small;
-  raises |= flags_raised() & RAISED_UNDERFLOW;
-  feclearexcept(FE_ALL_EXCEPT);
-  r = one + tiny;
-  raises |= flags_raised() & RAISED_INEXACT;
-  feclearexcept(FE_ALL_EXCEPT);
-  (void)r;
-  return raises;
-}
-
-#define COSDF_ALL_DIRECTIONS 15
-#define COSDF_DIRECTION(direction) (1 << (direction))
-
-/* Arguments and the flags the fixed evaluation raises for them, exactly
- * (both signs: x enters only through x * x), in the directions listed.
- * Each follows from the steps: at 0 every step is exact (K2 * 0 = -0, and
- * 1 + -0 = 1); 0.1 has an inexact square and nothing near either end of
- * the range; the largest argument with a finite round-to-nearest result
- * rounds to the largest float without overflow, the next one overflows in
- * the conversion (upward both do, downward and toward zero neither: their
- * sums stay below 2^128); at 2^512 x * x overflows to +inf in
- * round to nearest and upward, so step 3 adds -inf and +inf, while
- * downward and toward zero it rounds to the largest double and every later
- * step stays finite; an infinite argument meets -inf + inf with every
- * other step exact; at 2^-600 x * x (2^-1200) underflows, and every later
- * step is exact or underflows too (so far below the subnormal range that
- * detecting tininess before or after rounding, as IEEE 754 allows either,
- * makes no difference).  MPFR, evaluating the same steps
- * (oracle/mpfr_oracle.cpp), raises the same flags. */
-static const struct flag_case {
-  uint64_t x;
-  int directions;
-  int flags;
-  const char* what;
-} flag_cases[] = {
-    {0x0000000000000000, COSDF_ALL_DIRECTIONS, 0, "zero"},
-    {0x3FB999999999999A, COSDF_ALL_DIRECTIONS, RAISED_INEXACT, "0.1"},
-    {0x410E2D8401CF2F5F, COSDF_DIRECTION(COSDF_NEAREST), RAISED_INEXACT,
-     "largest argument with a finite result"},
-    {0x410E2D8401CF2F5F, COSDF_DIRECTION(COSDF_UPWARD), RAISED_OVERFLOW | RAISED_INEXACT,
-     "largest argument with a finite result"},
-    {0x410E2D8401CF2F60, COSDF_DIRECTION(COSDF_NEAREST) | COSDF_DIRECTION(COSDF_UPWARD),
-     RAISED_OVERFLOW | RAISED_INEXACT, "next argument"},
-    {0x410E2D8401CF2F60, COSDF_DIRECTION(COSDF_DOWNWARD) | COSDF_DIRECTION(COSDF_TOWARDZERO), RAISED_INEXACT,
-     "next argument"},
-    {0x5FF0000000000000, COSDF_DIRECTION(COSDF_NEAREST) | COSDF_DIRECTION(COSDF_UPWARD),
-     RAISED_INVALID | RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
-    {0x5FF0000000000000, COSDF_DIRECTION(COSDF_DOWNWARD) | COSDF_DIRECTION(COSDF_TOWARDZERO),
-     RAISED_OVERFLOW | RAISED_INEXACT, "2^512"},
-    {0x7FF0000000000000, COSDF_ALL_DIRECTIONS, RAISED_INVALID, "infinity"},
-    {0x1A70000000000000, COSDF_ALL_DIRECTIONS, RAISED_UNDERFLOW | RAISED_INEXACT, "2^-600"},
-};
-#define COSDF_FLAG_CASES (sizeof flag_cases / sizeof flag_cases[0])
-/* Long enough for every path's vectors and an overlapping last one. */
-#define COSDF_FLAG_RUN 19
-
 /* c is the case, or NULL for all of a direction's cases at once. */
-static void compare_flags(struct tally* t, const struct flag_case* c, const char* mode, const char* how,
-                          int got, int want) {
-  ++t->checked;
-  if (got == want) return;
+static void record_flags_difference(struct tally* t, const struct cosdf_flag_case* c, const char* mode,
+                                    const char* how, int got, int want) {
   /* Flushing subnormals may change which steps underflow. */
   if (t->subnormal_modes && (!c || meets_subnormals(c->x))) {
     ++t->environment;
@@ -342,8 +248,8 @@ static void compare_flags(struct tally* t, const struct flag_case* c, const char
   }
   if (t->differ++ < COSDF_SHOWN) {
     char got_text[64], want_text[64];
-    flags_text(got, got_text, sizeof got_text);
-    flags_text(want, want_text, sizeof want_text);
+    cosdf_flags_text(got, got_text, sizeof got_text);
+    cosdf_flags_text(want, want_text, sizeof want_text);
     if (c)
       printf("x = 0x%016" PRIX64 " (%s) %s %s: raised flags %s, want %s\n", c->x, c->what, mode, how,
              got_text, want_text);
@@ -352,22 +258,62 @@ static void compare_flags(struct tally* t, const struct flag_case* c, const char
   }
 }
 
-/* The flags of each case through __cosdf and through every batch path on a
- * run of the argument and its negation, and the batch's flags on all the
+static void compare_flags(struct tally* t, const struct cosdf_flag_case* c, const char* mode, const char* how,
+                          int got, int want) {
+  ++t->checked;
+  if (got != want) record_flags_difference(t, c, mode, how, got, want);
+}
+
+/* The flags this target's arithmetic raises, which are the ones checked. */
+static int checked_flags;
+
+static void clear_flags(void) { feclearexcept(FE_ALL_EXCEPT); }
+static int raised_flags(void) { return cosdf_flags_raised() & checked_flags; }
+
+struct flags_context {
+  struct tally* t;
+  const struct cosdf_flag_case* c;
+  const char* mode;
+  double x;
+  int want;
+};
+
+static void shape_flags_mismatch(void* context, const char* path, size_t n, size_t at, int got) {
+  const struct flags_context* f = context;
+  char how[128];
+  if (n == 0)
+    snprintf(how, sizeof how, "batch %s, empty", path);
+  else if (at == n)
+    snprintf(how, sizeof how, "batch %s, %a in all %" PRIu64 " elements", path, f->x, (uint64_t)n);
+  else
+    snprintf(how, sizeof how, "batch %s, %a at element %" PRIu64 " of %" PRIu64 ", zeros elsewhere", path,
+             f->x, (uint64_t)at, (uint64_t)n);
+  record_flags_difference(f->t, f->c, f->mode, how, got, n ? f->want : 0);
+}
+
+/* The flags of each case, and of its negation, through __cosdf, and
+ * through every batch path on every length (cosdf_batch_shapes.h), alone
+ * among zeros and filling the batch; then the batch's flags on all the
  * cases of a direction at once, which must be the union of theirs. */
 static void check_flags(struct tally* t) {
-  const int checked = flags_the_arithmetic_raises();
-  if (checked == 0) {
+  checked_flags = cosdf_flags_the_arithmetic_raises();
+  if (checked_flags == 0) {
     printf("status flags: this target's arithmetic raises none; not checked\n");
     return;
   }
-  for (int k = 0; k < FLAG_KINDS; ++k)
-    if (!(checked & (1 << k)))
-      printf("%s: this target's arithmetic does not raise it; not checked\n", flag_names[k]);
+  for (int k = 0; k < COSDF_FLAG_KINDS; ++k)
+    if (!(checked_flags & (1 << k)))
+      printf("%s: this target's arithmetic does not raise it; not checked\n", cosdf_flag_names[k]);
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = cosdf_checked_paths(paths);
-  double run[COSDF_FLAG_RUN], all[2 * COSDF_FLAG_CASES];
-  float ys[2 * COSDF_FLAG_CASES > COSDF_FLAG_RUN ? 2 * COSDF_FLAG_CASES : COSDF_FLAG_RUN];
+  const size_t longest = cosdf_longest_shape();
+  double all[2 * COSDF_FLAG_CASES];
+  double* zeros = calloc(longest + 1, sizeof *zeros);
+  float* ys = malloc((longest + 2 * COSDF_FLAG_CASES + 1) * sizeof *ys);
+  if (!zeros || !ys) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
   const int saved = fegetround();
   for (int m = 0; m < COSDF_MODES; ++m) {
     if (!t->honoured[m]) continue;
@@ -375,27 +321,22 @@ static void check_flags(struct tally* t) {
     size_t n = 0;
     int union_of_cases = 0;
     for (size_t c = 0; c < COSDF_FLAG_CASES; ++c) {
-      if (!(flag_cases[c].directions & COSDF_DIRECTION(m))) continue;
-      const uint64_t x = flag_cases[c].x;
-      const int want = flag_cases[c].flags & checked;
+      if (!(cosdf_flag_cases[c].directions & COSDF_DIRECTION(m))) continue;
+      const int want = cosdf_flag_cases[c].flags & checked_flags;
       union_of_cases |= want;
-      for (size_t i = 0; i < COSDF_FLAG_RUN; ++i) run[i] = i % 2 ? -as_double(x) : as_double(x);
-      all[n++] = run[0];
-      all[n++] = run[1];
       for (int sign = 0; sign < 2; ++sign) {
-        volatile double arg = run[sign];
+        const double x = sign ? -as_double(cosdf_flag_cases[c].x) : as_double(cosdf_flag_cases[c].x);
+        all[n++] = x;
+        volatile double arg = x;
         feclearexcept(FE_ALL_EXCEPT);
         volatile float r = __cosdf(arg);
         (void)r;
-        compare_flags(t, &flag_cases[c], modes[m].name, sign ? "scalar, -x" : "scalar",
-                      flags_raised() & checked, want);
-      }
-      for (size_t p = 0; p < path_count; ++p) {
-        char how[64];
-        snprintf(how, sizeof how, "batch %s", paths[p].name);
-        feclearexcept(FE_ALL_EXCEPT);
-        paths[p].run(run, ys, COSDF_FLAG_RUN);
-        compare_flags(t, &flag_cases[c], modes[m].name, how, flags_raised() & checked, want);
+        compare_flags(t, &cosdf_flag_cases[c], modes[m].name, sign ? "scalar, -x" : "scalar", raised_flags(),
+                      want);
+        struct flags_context context = {t, &cosdf_flag_cases[c], modes[m].name, x, want};
+        for (size_t p = 0; p < path_count; ++p)
+          t->checked += (int64_t)cosdf_check_shape_flags(&paths[p], x, want, zeros, ys, clear_flags,
+                                                         raised_flags, shape_flags_mismatch, &context);
       }
     }
     for (size_t p = 0; p < path_count; ++p) {
@@ -403,13 +344,15 @@ static void check_flags(struct tally* t) {
       snprintf(how, sizeof how, "batch %s", paths[p].name);
       feclearexcept(FE_ALL_EXCEPT);
       paths[p].run(all, ys, n);
-      compare_flags(t, NULL, modes[m].name, how, flags_raised() & checked, union_of_cases);
+      compare_flags(t, NULL, modes[m].name, how, raised_flags(), union_of_cases);
     }
   }
   fesetround(saved);
   feclearexcept(FE_ALL_EXCEPT);
+  free(zeros);
+  free(ys);
   char text[64];
-  flags_text(checked, text, sizeof text);
+  cosdf_flags_text(checked_flags, text, sizeof text);
   printf("flags checked: %s\n", text);
 }
 
@@ -510,7 +453,7 @@ int main(int argc, char** argv) {
   free(c.want);
 
   if (t.differ > 0 || !digest_ok) {
-    printf("FAIL: %ld of %ld results and flags differ%s\n", t.differ, t.checked,
+    printf("FAIL: %" PRId64 " of %" PRId64 " results and flags differ%s\n", t.differ, t.checked,
            digest_ok ? "" : ", and the batch's digest differs from the scalar one");
     return 1;
   }
@@ -525,11 +468,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (t.subnormal_modes) {
-    printf("NOT IEEE: every result matches except %ld of %ld on arguments below about 1e-51, where the\n"
+    printf("NOT IEEE: every result matches except %" PRId64 " of %" PRId64
+           " on arguments below about 1e-51, where the\n"
            "environment's flushing of subnormals decides them\n",
            t.environment, t.checked);
     return 3;
   }
-  printf("PASS: all %ld results and flags match (scalar and batch, every rounding direction)\n", t.checked);
+  printf("PASS: all %" PRId64 " results and flags match (scalar and batch, every rounding direction)\n",
+         t.checked);
   return 0;
 }

@@ -68,12 +68,13 @@ extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noe
 
 extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
   std::size_t n = 0;
+  // Each path is the scalar loop, with the scalar loop's structure.
   paths[n++] = {"scalar", __cosdf_batch_scalar, 1, 1, 0, 0};
 #if defined(__x86_64__)
-  paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 2, 64, 1 << 16};
-  paths[n++] = {"avx2", __cosdf_batch_avx2, 1, 4, 64, 1 << 16};
+  paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 1, 0, 0};
+  paths[n++] = {"avx2", __cosdf_batch_avx2, 1, 1, 0, 0};
 #elif defined(__aarch64__)
-  paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, 64, 1 << 16};
+  paths[n++] = {"neon", __cosdf_batch_neon, 1, 1, 0, 0};
 #endif
   return n;
 }
