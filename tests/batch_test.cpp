@@ -68,6 +68,96 @@ TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
   }
 }
 
+// The discriminating arguments and the edge cases, and their negations,
+// laid through every length and lane of the path (cosdf_batch_shapes.h)
+// in every direction, against the MPFR oracle: a wrong evaluation confined
+// to one branch or one lane gives another result on some of them there.
+TEST_P(BatchPath, EveryShapeGivesTheOraclesBitsOnTheDiscriminatingArguments) {
+  std::vector<double> args;
+  for (const char* file : {COSDF_DISCRIMINATING_DATA, COSDF_EDGE_CASE_DATA})
+    for (const auto& c : load_discriminating(file)) {
+      args.push_back(as_double(c.x_bits));
+      args.push_back(-as_double(c.x_bits));
+    }
+  const std::size_t count = args.size();
+  std::vector<double> tape(count + cosdf_longest_shape());
+  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = args[k % count];
+  std::vector<float> ys(cosdf_longest_shape() + 2);
+  struct Context {
+    const std::vector<double>& tape;
+    const std::vector<std::uint32_t>& want;
+    Mode m;
+    int failures = 0;
+  };
+  for (const Mode m : cosdf::oracle::all_modes) {
+    std::vector<std::uint32_t> want(tape.size());
+    for (std::size_t k = 0; k < tape.size(); ++k)
+      want[k] = k < count ? bits(cosdf::oracle::mpfr_cosdf(tape[k], m)) : want[k - count];
+    Context context{tape, want, m};
+    {
+      COSDF_ROUNDING(rounding, m);
+      cosdf_check_shapes(
+          &GetParam(), tape.data(), want.data(), count, ys.data(),
+          [](void* c, const char* path, std::size_t n, std::size_t r, std::size_t i, std::uint32_t got) {
+            auto& ctx = *static_cast<Context*>(c);
+            if (++ctx.failures > 10) return;
+            if (i >= n)
+              ADD_FAILURE() << path << " n " << n << ": wrote " << hex_bits(as_float(got))
+                            << (i == n ? " past y[n - 1]" : " before y[0]");
+            else
+              ADD_FAILURE() << path << " n " << n << " element " << i << ": "
+                            << mismatch(ctx.tape[r + i], ctx.m, as_float(got), as_float(ctx.want[r + i]));
+          },
+          &context);
+    }
+    EXPECT_EQ(context.failures, 0) << name(m);
+  }
+}
+
+// Each special argument alone among zeros at every element of the short
+// lengths, and at the ends of and filling the streamed ones, must raise
+// exactly the flags of its own scalar call; an empty batch, given null
+// pointers, touches nothing and raises nothing.
+TEST_P(BatchPath, EveryShapeRaisesExactlyTheFlagsOfTheScalarCalls) {
+  const double specials[] = {0.0,     0.1,     -0.1, 1e6, 0x1p-600, std::numeric_limits<double>::infinity(),
+                             0x1p512, -0x1p512};
+  std::vector<double> zeros(cosdf_longest_shape() + 1, 0.0);
+  std::vector<float> ys(cosdf_longest_shape() + 2);
+  struct Context {
+    Mode m;
+    double special;
+    int want;
+    int failures = 0;
+  };
+  for (const Mode m : cosdf::oracle::all_modes) {
+    COSDF_ROUNDING(rounding, m);
+    for (const double special : specials) {
+      Context context{m, special, scalar_flags({special})};
+      cosdf_check_shape_flags(
+          &GetParam(), special, context.want, zeros.data(), ys.data(),
+          [] { std::feclearexcept(FE_ALL_EXCEPT); }, [] { return std::fetestexcept(ieee_flags); },
+          [](void* c, const char* path, std::size_t n, std::size_t at, int got) {
+            auto& ctx = *static_cast<Context*>(c);
+            if (++ctx.failures <= 10)
+              ADD_FAILURE() << path << " " << name(ctx.m) << " special " << hex_bits(ctx.special) << " at "
+                            << at << " of " << n << ": raised " << got << ", want " << (n ? ctx.want : 0);
+          },
+          &context);
+      EXPECT_EQ(context.failures, 0) << name(m) << " special " << hex_bits(special);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST_P(BatchPath, AnEmptyBatchTouchesNothing) {
+  for (const Mode m : cosdf::oracle::all_modes) {
+    COSDF_ROUNDING(rounding, m);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    GetParam().run(nullptr, nullptr, 0);
+    EXPECT_EQ(std::fetestexcept(ieee_flags), 0) << name(m);
+  }
+}
+
 TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
   // Lengths across every loop, remainder and tail shape (the pipelined loop
   // starts at 64 and takes two pairs of vectors a turn, so 64 to 79 give
