@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "cosdf_batch_shapes.h"
 #include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "opaque_call.h"
@@ -60,6 +61,49 @@ exposures(const std::vector<test::DiscriminatingCase>& cases) {
 
 } // namespace
 
+namespace {
+
+struct ShapeContext {
+  const std::vector<double>& tape;
+  const std::vector<std::uint32_t>& want;
+  Mode m;
+  std::size_t count;
+  EntryPointMismatches& e;
+  Differences& seen;
+  DiscriminatingCheck& check;
+};
+
+void record(ShapeContext& c, std::size_t k, const std::string& where, std::uint32_t got, std::uint32_t want) {
+  const auto mi = static_cast<std::size_t>(c.m);
+  ++c.e.mismatches[mi];
+  c.seen.insert({(k % c.count) / 2, mi});
+  if (c.check.examples.size() < kept_examples)
+    c.check.examples.push_back(
+        {std::bit_cast<std::uint64_t>(c.tape[k]), where, std::string(oracle::name(c.m)), got, want});
+}
+
+void shape_mismatch(void* context, const char* path, std::size_t n, std::size_t r, std::size_t i,
+                    std::uint32_t got) {
+  auto& c = *static_cast<ShapeContext*>(context);
+  const std::string where = std::string(path) + " (n = " + std::to_string(n) + ", element " +
+                            (i < n    ? std::to_string(i)
+                             : i == n ? "past the end"
+                                      : "before y") +
+                            ")";
+  record(c, r + (i < n ? i : 0), where, got, i < n ? c.want[r + i] : c.want[r]);
+}
+
+// Every length and rotation of one path in one direction, in a call of its
+// own so that no arithmetic of the caller moves across the change of
+// direction.
+COSDF_OPAQUE_CALL std::uint64_t check_shapes_under(const __cosdf_batch_path& p, ShapeContext& c,
+                                                   std::vector<float>& ys) {
+  oracle::ScopedRounding rounding(c.m);
+  return cosdf_check_shapes(&p, c.tape.data(), c.want.data(), c.count, ys.data(), shape_mismatch, &c);
+}
+
+} // namespace
+
 DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingCase>& cases,
                                          const Directions& directions) {
   std::vector<double> xs;
@@ -67,38 +111,46 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
     xs.push_back(std::bit_cast<double>(c.x_bits));
     xs.push_back(-std::bit_cast<double>(c.x_bits));
   }
-  std::vector<std::pair<std::string, BatchFunction>> entry_points{{"__cosdf", each_cosdf},
-                                                                  {"__cosdf_batch", __cosdf_batch}};
-  for (const auto& p : batch_paths())
-    if (p.available) entry_points.emplace_back(p.name, p.run);
+  const std::size_t count = xs.size();
+  std::vector<double> tape(count + cosdf_longest_shape());
+  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = xs[k % count];
+  std::vector<float> ys(cosdf_longest_shape() + 2);
+  std::vector<__cosdf_batch_path> paths(1 + COSDF_MAX_BATCH_PATHS);
+  paths.resize(cosdf_checked_paths(paths.data()));
+  paths[0].name = "__cosdf_batch";
 
   DiscriminatingCheck check;
-  check.arguments = xs.size();
+  check.arguments = count;
   const auto known = exposures(cases);
-  for (const auto& [name, run] : entry_points) {
-    EntryPointMismatches e{name, {}, {}, {}};
-    Differences seen;
-    for (const Mode m : oracle::all_modes) {
-      const auto mi = static_cast<std::size_t>(m);
-      if (m != Mode::nearest && !directions[mi]) continue;
-      e.compared[mi] = xs.size();
-      std::vector<float> ys(xs.size());
-      run_under(m, run, xs, ys);
-      for (std::size_t i = 0; i < xs.size(); ++i) {
-        const std::uint32_t got = std::bit_cast<std::uint32_t>(ys[i]);
-        const std::uint32_t want = std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[i], m));
-        if (got == want) continue;
-        ++e.mismatches[mi];
-        seen.insert({i / 2, mi});
-        if (check.examples.size() < kept_examples)
-          check.examples.push_back(
-              {std::bit_cast<std::uint64_t>(xs[i]), name, std::string(oracle::name(m)), got, want});
+  std::vector<EntryPointMismatches> entry_points{{"__cosdf", {}, {}, {}}};
+  for (const auto& p : paths) entry_points.push_back({p.name, {}, {}, {}});
+  std::vector<Differences> seen(entry_points.size());
+  for (const Mode m : oracle::all_modes) {
+    const auto mi = static_cast<std::size_t>(m);
+    if (m != Mode::nearest && !directions[mi]) continue;
+    std::vector<std::uint32_t> want(tape.size());
+    for (std::size_t k = 0; k < tape.size(); ++k)
+      want[k] = k < count ? std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[k], m)) : want[k - count];
+    {
+      ShapeContext c{tape, want, m, count, entry_points[0], seen[0], check};
+      std::vector<float> got(count);
+      run_under(m, each_cosdf, xs, got);
+      entry_points[0].compared[mi] = count;
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t g = std::bit_cast<std::uint32_t>(got[k]);
+        if (!cosdf_same_result(g, want[k])) record(c, k, "__cosdf", g, want[k]);
       }
     }
-    if (!seen.empty())
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+      ShapeContext c{tape, want, m, count, entry_points[p + 1], seen[p + 1], check};
+      entry_points[p + 1].compared[mi] = check_shapes_under(paths[p], c, ys);
+    }
+  }
+  for (std::size_t e = 0; e < entry_points.size(); ++e) {
+    if (!seen[e].empty())
       for (const auto& [wrong, differences] : known)
-        if (differences == seen) e.consistent_with.push_back(wrong);
-    check.entry_points.push_back(std::move(e));
+        if (differences == seen[e]) entry_points[e].consistent_with.push_back(wrong);
+    check.entry_points.push_back(std::move(entry_points[e]));
   }
   return check;
 }

@@ -42,6 +42,7 @@
 
 #include "build_info.h"
 #include "discriminating.h"
+#include "flags.h"
 #include "plots.h"
 #include "polynomial.h"
 #include "proof.h"
@@ -166,6 +167,11 @@ void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
       "Discriminating arguments: %zu (tests/data/discriminating.txt and negations) in every direction,\n"
       "against the MPFR oracle\n  %-16s%12s%12s%12s%12s\n",
       d.arguments, "", "nearest", "upward", "downward", "towardzero");
+  std::uint64_t results = 0;
+  for (const auto& e : d.entry_points) results += total(e.compared);
+  std::printf("  (each batch path: every length its structure implies, each argument at every element; %llu "
+              "results)\n",
+              count(results));
   json mismatches;
   for (const auto& e : d.entry_points) {
     std::printf("  %-16s%s\n", e.path.c_str(), modes_text(e.mismatches, out.directions).c_str());
@@ -182,7 +188,37 @@ void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
   for (const auto& e : d.examples) print_mismatch(e);
   out.summary["discriminating_arguments"] = d.arguments;
   out.summary["discriminating_mismatches"] = mismatches;
+  out.summary["discriminating_results"] = results;
   for (const auto& e : d.examples) out.summary["discriminating_examples"].push_back(mismatch_json(e, 16));
+  std::printf("\n");
+}
+
+void report_flags(const FlagCheck& f, Outcome& out) {
+  if (f.checked_flags == 0) {
+    std::printf("Status flags: this arithmetic raises none; not checked\n\n");
+    out.summary["flags"] = {{"checked", json::array()}, {"runs", 0}, {"mismatches", nullptr}};
+    return;
+  }
+  std::printf("Status flags (%s):\n  the flag cases and their negations through __cosdf and every batch path "
+              "on every\n"
+              "  length, alone among zeros and filling the batch: %llu runs, %llu mismatches\n",
+              flags_text(f.checked_flags).c_str(), count(f.runs), count(f.mismatches));
+  for (const auto& e : f.examples)
+    std::printf("  MISMATCH x = %s (%a) %s %s: raised %s, expected %s\n", hex_bits(e.x_bits, 16).c_str(),
+                std::bit_cast<double>(e.x_bits), e.path.c_str(), e.mode.c_str(), flags_text(e.got).c_str(),
+                flags_text(e.want).c_str());
+  if (f.mismatches) out.failures.push_back("status flag mismatches");
+  json examples = json::array();
+  for (const auto& e : f.examples)
+    examples.push_back({{"x", hex_bits(e.x_bits, 16)},
+                        {"path", e.path},
+                        {"mode", e.mode},
+                        {"raised", flags_text(e.got)},
+                        {"expected", flags_text(e.want)}});
+  out.summary["flags"] = {{"checked", flags_text(f.checked_flags)},
+                          {"runs", f.runs},
+                          {"mismatches", f.mismatches},
+                          {"examples", examples}};
   std::printf("\n");
 }
 
@@ -411,6 +447,7 @@ static int run(int argc, char** argv) {
   plan.directions = out.directions;
   report_build(this_build(), machine, plan.threads, quick, out);
   report_discriminating(check_discriminating(cases, out.directions), out);
+  report_flags(check_flags(out.directions), out);
 
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
