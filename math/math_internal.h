@@ -21,7 +21,12 @@
 #include <stddef.h>
 
 #ifdef __cplusplus
+/* noexcept from C++11 on; throw() says the same to older dialects. */
+#if __cplusplus >= 201103L
 #define COSDF_NOEXCEPT noexcept
+#else
+#define COSDF_NOEXCEPT throw()
+#endif
 extern "C" {
 #else
 #define COSDF_NOEXCEPT
