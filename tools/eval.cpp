@@ -55,14 +55,26 @@ Parsed parse_argument(const std::string& s) {
 
 std::string ulps(double e) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, std::fabs(e) < 1e4 ? "%.5f ulp" : "%.4e ulp", e);
+  // + 0.0 turns an exact -0 (x = 0, where the error has the sign of an
+  // exact zero difference) into 0.
+  std::snprintf(buf, sizeof buf, std::fabs(e) < 1e4 ? "%.5f ulp" : "%.4e ulp", e + 0.0);
   return buf;
 }
 
 } // namespace
 
+// The usage line names the arguments, which CLI11 collects as extras and
+// so would leave out.
+class Usage : public CLI::Formatter {
+public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: cosdf-eval [OPTIONS] ARG...\n\n";
+  }
+};
+
 static int run(int argc, char** argv) {
   CLI::App app{"Evaluates __cosdf beside the correctly rounded cosine"};
+  app.formatter(std::make_shared<Usage>());
   std::string mode_name = "nearest";
   app.add_option("--mode", mode_name, "rounding direction: nearest, upward, downward or towardzero")
       ->capture_default_str();

@@ -207,7 +207,7 @@ static int run(int argc, char** argv) {
   long boundaries = 200000;
   std::size_t wanted = 4;
   std::uint64_t seed = 20261222;
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = cosdf::tools::available_cores();
   app.add_option("--boundaries", boundaries, "binary32 rounding boundaries tried per rounding direction")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);

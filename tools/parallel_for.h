@@ -5,6 +5,7 @@
 #ifndef COSDF_TOOLS_PARALLEL_FOR_H
 #define COSDF_TOOLS_PARALLEL_FOR_H
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cstdint>
@@ -13,7 +14,23 @@
 
 #include <mpfr.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace cosdf::tools {
+
+// The cores this process may run on: fewer than the machine's under
+// taskset or a container's CPU set, where one thread a core of the machine
+// would only take turns.
+inline unsigned available_cores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Runs fn(task, thread) for every task in [0, tasks) on `threads` threads,
 // thread in [0, threads).  A set *stop starts no further task.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -39,8 +40,9 @@ inline std::optional<std::uint64_t> parse_count(const std::string& s, std::uint6
   return static_cast<std::uint64_t>(d);
 }
 
-inline CLI::Option* add_count_option(CLI::App& app, const std::string& name, std::uint64_t& value,
-                                     const std::string& description, std::uint64_t min, std::uint64_t max) {
+template <class Count>
+CLI::Option* add_count_option(CLI::App& app, const std::string& name, Count& value,
+                              const std::string& description, std::uint64_t min, std::uint64_t max) {
   return app.add_option_function<std::string>(
       name,
       [&value, name, min, max](const std::string& s) {
@@ -48,7 +50,7 @@ inline CLI::Option* add_count_option(CLI::App& app, const std::string& name, std
         if (!v)
           throw CLI::ValidationError(name, "'" + s + "' is not a whole number from " + std::to_string(min) +
                                                " to " + std::to_string(max));
-        value = *v;
+        value = static_cast<Count>(*v);
       },
       description);
 }
@@ -64,7 +66,10 @@ inline std::optional<int> parse_options(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // CLI11's own message does not say whose it is.
+    const std::string program =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : app.get_name();
+    std::fprintf(stderr, "%s: %s\nRun with --help for more information.\n", program.c_str(), e.what());
     return 2;
   }
 }

@@ -43,6 +43,7 @@
 #include "build_info.h"
 #include "discriminating.h"
 #include "flags.h"
+#include "parallel_for.h"
 #include "plots.h"
 #include "polynomial.h"
 #include "proof.h"
@@ -405,12 +406,12 @@ static int run(int argc, char** argv) {
       "Checks __cosdf and __cosdf_batch over their whole domain against independent oracles and reports "
       "their accuracy"};
   SweepPlan plan;
-  plan.threads = std::max(1u, std::thread::hardware_concurrency());
+  plan.threads = cosdf::tools::available_cores();
   bool quick = false;
   std::string out_dir = COSDF_DEFAULT_REPORT_DIR;
   std::string data = COSDF_DISCRIMINATING_DATA;
-  app.add_option("--threads", plan.threads, "worker threads (default: all cores)")
-      ->check(CLI::Range(1u, 4096u));
+  cosdf::tools::add_count_option(app, "--threads", plan.threads,
+                                 "worker threads (default: one for each core this process may use)", 1, 4096);
   app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
   app.add_option("--stride", plan.stride, "check every N-th binary32 argument (default 1, --quick 1021)")
       ->check(CLI::Range(1u, 1u << 30));
