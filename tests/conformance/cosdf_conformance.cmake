@@ -32,6 +32,19 @@ function(cosdf_add_conformance_test)
   if(NOT CMAKE_C_COMPILER_LOADED)
     message(FATAL_ERROR "cosdf_add_conformance_test: the checker is C; enable the C language in project()")
   endif()
+  # A mistyped name would fail only at link time ("cannot find -l..."),
+  # and a shared library with "undefined reference to __cosdf", since the
+  # kernel's symbols are hidden: say so here instead.
+  if(NOT TARGET ${arg_TARGET})
+    message(FATAL_ERROR "cosdf_add_conformance_test: TARGET ${arg_TARGET} is not a target (defined before this call); "
+                        "name the object or static library that compiles __cosdf.cpp")
+  endif()
+  get_target_property(type ${arg_TARGET} TYPE)
+  if(NOT type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY)$")
+    message(FATAL_ERROR "cosdf_add_conformance_test: TARGET ${arg_TARGET} is a ${type}; it must be an object or static "
+                        "library, since the kernel's symbols are hidden and a shared library or executable does not "
+                        "export them to the checker")
+  endif()
   get_property(source GLOBAL PROPERTY COSDF_CONFORMANCE_SOURCE)
   get_property(include GLOBAL PROPERTY COSDF_CONFORMANCE_INCLUDE)
   get_property(data GLOBAL PROPERTY COSDF_CONFORMANCE_DATA)
