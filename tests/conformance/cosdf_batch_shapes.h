@@ -7,10 +7,10 @@
  * Lengths: every n below the pipeline's start plus four vectors (the empty
  * batch, every length shorter than a vector, the unrolled loop with each
  * remainder, and the pipeline with every ending: it takes two pairs of
- * vectors a turn, so its ending depends on n modulo four vectors), and
- * three streamed lengths, which end the prefetching pipeline both ways and
- * leave no element, one element and an overlapping vector after the whole
- * vectors.
+ * vectors a turn, so its ending depends on n modulo four vectors), and two
+ * streamed lengths, which end the prefetching pipeline both ways, the
+ * second with a vector and a partial one after the pairs (what follows the
+ * prefetching pipeline is the code of the shorter lengths).
  *
  * Layouts: rotation r of a batch of n holds argument (i + r) mod count at
  * element i, and a batch runs once for each r below count, so that every
@@ -56,8 +56,8 @@ static inline size_t cosdf_batch_shapes(const struct __cosdf_batch_path* p, size
   size_t k = 0;
   for (size_t n = 0; n < short_end && k < COSDF_MAX_SHAPES; ++n) lengths[k++] = n;
   if (p->streamed_from) {
-    const size_t tails[3] = {0, vectors / 2 + 1, vectors - 1};
-    for (size_t t = 0; t < 3 && k < COSDF_MAX_SHAPES; ++t) lengths[k++] = p->streamed_from + tails[t];
+    lengths[k++] = p->streamed_from;
+    if (k < COSDF_MAX_SHAPES) lengths[k++] = p->streamed_from + vectors - 1;
   }
   return k;
 }

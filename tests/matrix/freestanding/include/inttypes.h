@@ -7,6 +7,7 @@
 
 #define PRIu32 "u"
 #define PRIX32 "X"
+#define PRId64 "lld"
 #define PRIu64 "llu"
 #define PRIx64 "llx"
 #define PRIX64 "llX"
