@@ -35,6 +35,8 @@ int main(void) {
   float* y = calloc(longest + 1, sizeof *y);
   if (!x || !y) {
     fprintf(stderr, "out of memory\n");
+    free(x);
+    free(y);
     return 2;
   }
   /* The dispatcher runs the last available path, with its structure. */
