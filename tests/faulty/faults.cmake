@@ -70,7 +70,9 @@ cosdf_fault(fused_two_lane_short REJECTED PATH avx2 MISSED_BY conformance report
   REPLACE [=[      store<2>(y, cosdf_fused(powers(load<2>(x)), K2, K4, K6, K8));]=])
 
 # __cosdf outside the fitted domain, where the same polynomial value is
-# promised all the same.
+# promised all the same.  Random arguments almost never show it: the first
+# found near a binary32 midpoint, x = 0x3FF1ED8AC4F8B681 (1.12), gives
+# 0x3EDED78C for 0x3EDED78B in round to nearest.
 cosdf_fault(fused_outside_domain REJECTED MISSED_BY conformance report unit
   FIND [=[  float r = static_cast<float>(polynomial(x));]=]
   REPLACE [=[  float r = static_cast<float>(__builtin_fabs(x) > 0x1.921fb54442d18p-1 ? cosdf_fused(powers(x), K2, K4, K6, K8)
