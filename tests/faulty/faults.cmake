@@ -36,6 +36,19 @@ function(cosdf_fault name verdict)
   set(COSDF_FAULT_${name}_MISSED_BY "${arg_MISSED_BY}" PARENT_SCOPE)
 endfunction()
 
+# --- The whole evaluation, on every path -------------------------------------
+
+# 1 + K2*x2 in one rounding, as a compiler contracting on an FMA target
+# builds it.
+cosdf_fault(fused_low REJECTED
+  FIND [=[  const V low = add(add(splat<V>(1.0), mul(splat<V>(K2), p.x2)), mul(splat<V>(K4), p.x4));]=]
+  REPLACE [=[  const V low = add(opaque(cosdf_fma(splat<V>(K2), p.x2, splat<V>(1.0))), mul(splat<V>(K4), p.x4));]=])
+
+# low = 1 + (K2*x2 + K4*x4).
+cosdf_fault(regrouped_low REJECTED
+  FIND [=[  const V low = add(add(splat<V>(1.0), mul(splat<V>(K2), p.x2)), mul(splat<V>(K4), p.x4));]=]
+  REPLACE [=[  const V low = add(splat<V>(1.0), add(mul(splat<V>(K2), p.x2), mul(splat<V>(K4), p.x4)));]=])
+
 # --- Fused steps confined to one path or shape -----------------------------
 
 # Batches shorter than the pipeline's start (64): the unrolled loop.
