@@ -24,7 +24,17 @@ else()
 endif()
 set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/cosdf_conformance.c)
 
+# cosdf_add_conformance_checker(NAME <name> TARGET <target>) adds only the
+# executable, for a project that runs it its own way (under an emulator, or
+# expecting a verdict); cosdf_add_conformance_test() adds it and its test.
 function(cosdf_add_conformance_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET" "")
+  cosdf_add_conformance_checker(NAME ${arg_NAME} TARGET ${arg_TARGET})
+  get_property(data GLOBAL PROPERTY COSDF_CONFORMANCE_DATA)
+  add_test(NAME ${arg_NAME} COMMAND ${arg_NAME} ${data}/discriminating.txt ${data}/edge_cases.txt)
+endfunction()
+
+function(cosdf_add_conformance_checker)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET" "")
   if(NOT arg_NAME OR NOT arg_TARGET)
     message(FATAL_ERROR "cosdf_add_conformance_test(NAME <name> TARGET <target>)")
@@ -47,7 +57,6 @@ function(cosdf_add_conformance_test)
   endif()
   get_property(source GLOBAL PROPERTY COSDF_CONFORMANCE_SOURCE)
   get_property(include GLOBAL PROPERTY COSDF_CONFORMANCE_INCLUDE)
-  get_property(data GLOBAL PROPERTY COSDF_CONFORMANCE_DATA)
   add_executable(${arg_NAME} ${source})
   target_include_directories(${arg_NAME} PRIVATE ${include})
   # The kernel needs no C++ runtime, so the C driver links it, as a C
@@ -57,5 +66,4 @@ function(cosdf_add_conformance_test)
   if(NOT MSVC)
     target_link_libraries(${arg_NAME} PRIVATE m) # fesetround
   endif()
-  add_test(NAME ${arg_NAME} COMMAND ${arg_NAME} ${data}/discriminating.txt ${data}/edge_cases.txt)
 endfunction()
