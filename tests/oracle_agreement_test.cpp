@@ -4,7 +4,6 @@
 // says those arguments expose, against MPFR models of the wrong evaluations.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "bits.h"
 #include "discriminating_data.h"
+#include "domain.h"
 #include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "sample.h"
@@ -97,6 +97,24 @@ TEST(DiscriminatingData, EachArgumentExposesExactlyTheWrongEvaluationsItNames) {
             << hex_bits(as_float(c.want(m))) << " (line names " << c.note << ")";
       }
   }
+}
+
+TEST(DiscriminatingData, OutsideTheDomainEveryWrongEvaluationIsExposedInEveryDirection) {
+  // The kernel returns the same polynomial value for |x| > pi/4, so a fault
+  // confined there (a fused step only for large arguments) must show too.
+  // In the domain no fused step can differ upward or downward; outside it
+  // the sums cancel, and the data holds an argument for every pair.
+  const auto wrong = wrong_evaluations();
+  std::set<std::pair<Mode, std::string>> exposed;
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) {
+    const double x = as_double(c.x_bits);
+    if (!(x > cosdf::quarter_pi)) continue;
+    for (const Mode m : cosdf::oracle::all_modes)
+      for (const auto& w : wrong)
+        if (!same_result(w.eval(x, m), as_float(c.want(m)))) exposed.insert({m, w.name});
+  }
+  for (const Mode m : cosdf::oracle::all_modes)
+    for (const auto& w : wrong) EXPECT_EQ(exposed.count({m, w.name}), 1u) << w.name << " " << name(m);
 }
 
 } // namespace
