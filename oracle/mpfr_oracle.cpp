@@ -71,6 +71,19 @@ template <class Op> double binary64_op(double a, double b, Mode m, Op op) {
 double binary64_add(double a, double b, Mode m) { return binary64_op(a, b, m, mpfr_add); }
 double binary64_mul(double a, double b, Mode m) { return binary64_op(a, b, m, mpfr_mul); }
 
+double binary64_fma(double a, double b, double c, Mode m) {
+  ExponentRange saved;
+  ExponentRange::use(binary64_emin, binary64_emax);
+  const Binary64 va(a), vb(b), vc(c);
+  Binary64 r;
+  const mpfr_rnd_t rnd = mpfr_direction(m);
+  // MPFR forms the product exactly, beyond the exponent range if need be.
+  int inexact = mpfr_fma(r.get(), va.get(), vb.get(), vc.get(), rnd);
+  inexact = mpfr_check_range(r.get(), inexact, rnd);
+  mpfr_subnormalize(r.get(), inexact, rnd);
+  return mpfr_get_d(r.get(), MPFR_RNDN); // exact: r is a binary64 value
+}
+
 float binary32_round(double d, Mode m) {
   ExponentRange saved;
   return to_binary32(Binary64(d), mpfr_direction(m));

@@ -16,9 +16,12 @@ float mpfr_cosdf(double x, Mode m);
 
 // The single operations of that evaluation, for proofs that follow it one
 // step at a time: a + b and a * b rounded once to binary64 in direction m
-// (with overflow and gradual underflow), and d rounded to binary32.
+// (with overflow and gradual underflow), and d rounded to binary32.  Also
+// a * b + c rounded once, for models of the fused evaluations the kernel
+// must not be.
 double binary64_add(double a, double b, Mode m);
 double binary64_mul(double a, double b, Mode m);
+double binary64_fma(double a, double b, double c, Mode m);
 float binary32_round(double d, Mode m);
 
 } // namespace cosdf::oracle

@@ -22,7 +22,8 @@ using namespace cosdf::test;
 
 // What the report feeds it: binary32 arguments of every magnitude (uniform
 // over bit patterns below pi/4), binary64 arguments uniform on the domain and
-// log-uniform down to 2^-100, and the searched discriminating arguments.
+// log-uniform down to 2^-100, and the searched discriminating arguments in
+// the domain (the emulation's signs and Fast2Sum hold only there).
 std::vector<double> emulation_arguments() {
   std::mt19937_64 rng(test_seed() + 2);
   std::uniform_int_distribution<std::uint32_t> float_bits(0, cosdf::last_binary32);
@@ -33,7 +34,8 @@ std::vector<double> emulation_arguments() {
   for (int i = 0; i < 100000; ++i) xs.push_back(static_cast<double>(as_float(float_bits(rng))));
   for (int i = 0; i < 50000; ++i) xs.push_back(uniform(rng));
   for (int i = 0; i < 50000; ++i) xs.push_back(std::exp2(exponent(rng)));
-  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA))
+    if (as_double(c.x_bits) <= cosdf::quarter_pi) xs.push_back(as_double(c.x_bits));
   return xs;
 }
 

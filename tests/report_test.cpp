@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Report, SmallRange,
                          [](const auto& info) { return std::to_string(info.index); });
 
 // The judge against MPFR alone: uniform binary64 arguments, binary32 ones,
-// and the discriminating arguments, which sit next to rounding boundaries
-// of P and so next to midpoints of cos x, where the rounding is hardest to
-// decide; and, in blocks of their own, arguments below 2^-12, where the
-// judge's reference is a series.
+// and the discriminating arguments in the domain, which sit next to
+// rounding boundaries of P and so next to midpoints of cos x, where the
+// rounding is hardest to decide; and, in blocks of their own, arguments
+// below 2^-12, where the judge's reference is a series.
 void expect_judge_agrees_with_mpfr(const std::vector<double>& xs, int at_least_misrounded) {
   std::vector<float> rs(xs.size());
   for (std::size_t i = 0; i < xs.size(); ++i) rs[i] = cosdf::oracle::mpfr_cosdf(xs[i], Mode::nearest);
@@ -165,7 +165,8 @@ TEST(Judge, AgreesWithMpfrOnEveryVerdictAndToTheErrorsLastDigits) {
   std::vector<double> xs{0.0, static_cast<double>(as_float(misrounded_bits))};
   for (int i = 0; i < 20000; ++i) xs.push_back(uniform(rng));
   for (int i = 0; i < 20000; ++i) xs.push_back(static_cast<double>(as_float(float_bits(rng))));
-  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
+  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA))
+    if (as_double(c.x_bits) <= cosdf::quarter_pi) xs.push_back(as_double(c.x_bits));
   expect_judge_agrees_with_mpfr(xs, 2);
 
   std::uniform_real_distribution<double> tiny_exponent(-100.0, -12.0);
@@ -233,8 +234,12 @@ TEST(Directions, ThoseTheArithmeticDoesNotHonourAreSkipped) {
   const auto cases = load_discriminating(COSDF_DISCRIMINATING_DATA);
   const auto check = cosdf::report::check_discriminating(cases, d);
   ASSERT_FALSE(check.entry_points.empty());
+  // __cosdf compares each argument once; a batch path, each at every
+  // element of every length, as many in each direction checked.
   for (const auto& e : check.entry_points) {
-    EXPECT_EQ(e.compared, (cosdf::report::ModeCounts{check.arguments, 0, 0, check.arguments})) << e.path;
+    const std::uint64_t each = e.path == "__cosdf" ? check.arguments : e.compared[0];
+    EXPECT_GE(each, check.arguments) << e.path;
+    EXPECT_EQ(e.compared, (cosdf::report::ModeCounts{each, 0, 0, each})) << e.path;
     EXPECT_EQ(e.mismatches, (cosdf::report::ModeCounts{})) << e.path;
   }
 }

@@ -1,7 +1,9 @@
-// Searches for binary64 arguments in [0, pi/4] on which a plausible wrong
-// evaluation of the kernel (a fused multiply-add, another grouping, long
-// double intermediates) gives a different binary32 result, in each rounding
-// direction, and prints them with the MPFR oracle's expected results.
+// Searches for binary64 arguments on which a plausible wrong evaluation of
+// the kernel (a fused multiply-add, another grouping, long double
+// intermediates) gives a different binary32 result, in each rounding
+// direction, and prints them with the MPFR oracle's expected results: in
+// [0, pi/4], and in a section of their own in (pi/4, 2^512), where the
+// kernel returns the same polynomial value and so must be as exact.
 //
 // Random arguments almost never tell a wrong evaluation from the right one:
 // the binary64 sums differ by an ulp or two, and that changes the binary32
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -151,15 +154,47 @@ long double derivative(long double x) {
   return x * (2.0L * K2 + x2 * (4.0L * K4 + x2 * (6.0L * K6 + x2 * 8.0L * K8)));
 }
 
-// The binary64 argument nearest the root of P(x) = b in (0, pi/4].
-double solve(double b) {
-  long double x = std::acos(static_cast<long double>(b));
+// The binary64 argument nearest the root of P(x) = b that Newton's method
+// reaches from x.
+double solve(double b, long double x) {
   for (int i = 0; i < 8; ++i) x -= (polynomial(x) - b) / derivative(x);
   return static_cast<double>(x);
 }
 
 // Per (rounding direction, evaluation): the arguments found, in search order.
 using Found = std::vector<std::vector<std::uint64_t>>;
+
+// Scans the doubles within radius of root that lie in (lo, hi], and keeps
+// for each wrong evaluation still short of wanted the first one on which it
+// differs: one argument per boundary and evaluation, to spread the cases out.
+void scan_around(double root, long radius, double lo, double hi, std::size_t wanted,
+                 const std::vector<Evaluation>& wrong, Found& found) {
+  std::vector<bool> hit(wrong.size(), false);
+  for (long k = -radius; k <= radius; ++k) {
+    const std::uint64_t xb = std::bit_cast<std::uint64_t>(root) + static_cast<std::uint64_t>(k);
+    const double x = std::bit_cast<double>(xb);
+    if (!(x > lo)) continue;
+    if (x > hi) break;
+    const float right = fixed_evaluation(x);
+    for (std::size_t v = 0; v < wrong.size(); ++v) {
+      if (hit[v] || found[v].size() >= wanted) continue;
+      if (std::bit_cast<std::uint32_t>(wrong[v].eval(x)) != std::bit_cast<std::uint32_t>(right)) {
+        hit[v] = true;
+        found[v].push_back(xb);
+      }
+    }
+  }
+}
+
+// The rounding boundary next to the binary32 value f in direction mode: the
+// midpoint above it in round to nearest (where the value above FLT_MAX is
+// 2^128, whose midpoint is where the result overflows), f itself otherwise.
+double boundary_at(float f, Mode mode) {
+  if (mode != Mode::nearest) return static_cast<double>(f);
+  const float above = std::nextafter(f, INFINITY);
+  const double up = std::isinf(above) ? 0x1p128 : static_cast<double>(above);
+  return (static_cast<double>(f) + up) / 2;
+}
 
 Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t wanted,
                    const std::vector<Evaluation>& wrong) {
@@ -171,41 +206,144 @@ Found search_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t w
   std::uniform_int_distribution<std::uint32_t> pick(std::bit_cast<std::uint32_t>(lo),
                                                     std::bit_cast<std::uint32_t>(1.0f) - 1);
   for (long i = 0; i < boundaries; ++i) {
-    const float f = std::bit_cast<float>(pick(rng));
-    const double b = mode == Mode::nearest
-                         ? (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f))) / 2
-                         : static_cast<double>(f);
-    const double root = solve(b);
+    const double b = boundary_at(std::bit_cast<float>(pick(rng)), mode);
+    const double root = solve(b, std::acos(static_cast<long double>(b)));
     if (!(root > 0 && root <= quarter_pi)) continue;
     // Enough neighbours that the sum sweeps about 8 binary64 ulps either side.
     const double step = std::sin(root) * (std::nextafter(root, 1.0) - root);
     const double span = 8 * (std::nextafter(b, 2.0) - b) / step;
-    const long radius = std::clamp(static_cast<long>(span), 16L, 2048L);
-    std::vector<bool> hit(wrong.size(), false);
-    for (long k = -radius; k <= radius; ++k) {
-      const std::uint64_t xb = std::bit_cast<std::uint64_t>(root) + static_cast<std::uint64_t>(k);
-      const double x = std::bit_cast<double>(xb);
-      if (x > quarter_pi) break;
-      const float right = fixed_evaluation(x);
-      for (std::size_t v = 0; v < wrong.size(); ++v) {
-        // One argument per boundary and evaluation: spread the cases out.
-        if (hit[v] || found[v].size() >= wanted) continue;
-        if (std::bit_cast<std::uint32_t>(wrong[v].eval(x)) != std::bit_cast<std::uint32_t>(right)) {
-          hit[v] = true;
-          found[v].push_back(xb);
-        }
-      }
-    }
+    scan_around(root, std::clamp(static_cast<long>(span), 16L, 2048L), 0.0, quarter_pi, wanted, wrong, found);
   }
   return found;
+}
+
+// Outside the domain, where the search ends: the result overflows binary32
+// just above 2^17.9, and x*x overflows binary64 from 2^512.
+constexpr double outside_end = 0x1p512;
+constexpr double result_overflow_below = 0x1p18;
+
+// Outside the domain P is no longer monotonic (it falls through zero near
+// pi/2, rises through zero again near 4.3, then grows like K8*x^8), and its
+// terms can dwarf the sum, so the boundaries are picked near P at random
+// arguments, log-uniform on (pi/4, 2^18), and solved from there.  An
+// argument whose P lies beyond the binary32 range aims at the overflow
+// boundary.  Wherever the sum cancels, a fused product is no longer finer
+// than the sum it meets, so fusion shows in every direction.
+Found search_outside_slice(Mode mode, std::uint64_t seed, long boundaries, std::size_t wanted,
+                           const std::vector<Evaluation>& wrong) {
+  Found found(wrong.size());
+  cosdf::oracle::ScopedRounding rounding(mode);
+  if (!rounding.ok()) return found;
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> exponent(std::log2(quarter_pi), std::log2(result_overflow_below));
+  for (long i = 0; i < boundaries; ++i) {
+    const long double start = std::exp2(static_cast<long double>(exponent(rng)));
+    const long double p = polynomial(start);
+    constexpr long double largest = std::numeric_limits<float>::max();
+    const float f = static_cast<float>(std::clamp(p, -largest, largest));
+    const double b = boundary_at(f, mode);
+    const double root = solve(b, start);
+    if (!(root > quarter_pi && root < result_overflow_below) ||
+        std::fabs(polynomial(root) - b) > 0x1p-40L * std::fabs(b))
+      continue;
+    // The steps' rounding errors scale with the largest term, not with b:
+    // sweep about 8 of its binary64 ulps either side.
+    const long double x2 = static_cast<long double>(root) * root;
+    const long double terms =
+        std::max({1.0L, -K2 * x2, K4 * x2 * x2, -K6 * x2 * x2 * x2, K8 * x2 * x2 * x2 * x2});
+    const double step =
+        std::fabs(static_cast<double>(derivative(root))) * (std::nextafter(root, INFINITY) - root);
+    const double span = 8 * static_cast<double>(terms) * 0x1p-52 / step;
+    scan_around(root, std::clamp(static_cast<long>(span), 16L, 2048L), quarter_pi, outside_end, wanted, wrong,
+                found);
+  }
+  return found;
+}
+
+// The result's kind where the steps overflow: finite, the largest binary32
+// value, infinity (each with its sign), or NaN.
+int extreme(float f) {
+  if (std::isnan(f)) return 3;
+  const int sign = std::signbit(f) ? -1 : 1;
+  if (std::isinf(f)) return 2 * sign;
+  return std::fabs(f) == std::numeric_limits<float>::max() ? sign : 0;
+}
+
+// Adds to thresholds every argument in (lo, hi] where f's result changes
+// kind from the one before it, by bisection of every part whose ends
+// differ in kind; a change and its return between two arguments of the
+// same kind would be missed, which the sweep's spacing makes unlikely.
+void changes_of_kind(float (*f)(double), std::uint64_t lo, std::uint64_t hi,
+                     std::set<std::uint64_t>& thresholds) {
+  const auto kind = [f](std::uint64_t xb) { return extreme(f(std::bit_cast<double>(xb))); };
+  struct Part {
+    std::uint64_t lo, hi;
+    int kind_lo, kind_hi;
+  };
+  std::vector<Part> parts{{lo, hi, kind(lo), kind(hi)}};
+  while (!parts.empty()) {
+    const Part p = parts.back();
+    parts.pop_back();
+    if (p.kind_lo == p.kind_hi) continue;
+    if (p.hi - p.lo == 1) {
+      thresholds.insert(p.hi);
+      continue;
+    }
+    const std::uint64_t mid = p.lo + (p.hi - p.lo) / 2;
+    const int kind_mid = kind(mid);
+    parts.push_back({p.lo, mid, p.kind_lo, kind_mid});
+    parts.push_back({mid, p.hi, kind_mid, p.kind_hi});
+  }
+}
+
+// Where the steps overflow, each evaluation's result changes kind at its own
+// thresholds (the sum past the binary32 range, K8*x^8 or x^6 or x^4 past
+// binary64's, x*x at 2^512), and a wrong evaluation may overflow, or give
+// NaN or the other infinity, where the right one does not.  A sweep of 16
+// arguments a binade from 2^17 to 2^512 brackets each change of kind of any
+// evaluation; bisection finds the exact argument, and the doubles around it
+// that some wrong evaluation gets wrong are kept, one per threshold and
+// evaluation.
+Found search_overflow(Mode mode, std::size_t wanted, const std::vector<Evaluation>& wrong) {
+  Found found(wrong.size());
+  cosdf::oracle::ScopedRounding rounding(mode);
+  if (!rounding.ok()) return found;
+  std::vector<Evaluation> all{{"fixed", fixed_evaluation}};
+  all.insert(all.end(), wrong.begin(), wrong.end());
+  std::vector<std::uint64_t> sweep;
+  for (int e = 17 * 16; e <= 512 * 16; ++e)
+    sweep.push_back(std::bit_cast<std::uint64_t>(std::exp2(static_cast<double>(e) / 16)));
+  std::set<std::uint64_t> thresholds;
+  for (const auto& ev : all)
+    for (std::size_t i = 1; i < sweep.size(); ++i)
+      changes_of_kind(ev.eval, sweep[i - 1], sweep[i], thresholds);
+  for (const std::uint64_t t : thresholds)
+    scan_around(std::bit_cast<double>(t), 8, quarter_pi, std::nextafter(outside_end, 0.0), wanted, wrong,
+                found);
+  return found;
+}
+
+// Per direction and evaluation, the first `wanted` arguments over a
+// direction's slices in order.
+using Kept = std::vector<std::vector<std::vector<std::uint64_t>>>;
+
+Kept keep_first(const std::vector<Found>& results, std::size_t slices, std::size_t wanted,
+                std::size_t evaluations) {
+  Kept kept(cosdf::oracle::all_modes.size(), std::vector<std::vector<std::uint64_t>>(evaluations));
+  for (std::size_t m = 0; m < kept.size(); ++m)
+    for (std::size_t v = 0; v < evaluations; ++v)
+      for (std::size_t s = 0; s < slices; ++s)
+        for (std::uint64_t xb : results[m * slices + s][v])
+          if (kept[m][v].size() < wanted) kept[m][v].push_back(xb);
+  return kept;
 }
 
 } // namespace
 
 static int run(int argc, char** argv) {
   CLI::App app{"Search for arguments that tell the kernel's evaluation from plausible wrong ones"};
-  long boundaries = 200000;
-  std::size_t wanted = 4;
+  long boundaries = 200000, outside_boundaries = 200000;
+  std::size_t wanted = 4, outside_wanted = 2;
   std::uint64_t seed = 20261222;
   unsigned threads = cosdf::tools::available_cores();
   app.add_option("--boundaries", boundaries, "binary32 rounding boundaries tried per rounding direction")
@@ -214,27 +352,55 @@ static int run(int argc, char** argv) {
   app.add_option("--per-pair", wanted, "arguments kept per wrong evaluation and rounding direction")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  app.add_option("--outside-boundaries", outside_boundaries,
+                 "rounding boundaries tried per rounding direction outside the domain")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--outside-per-pair", outside_wanted,
+                 "arguments kept per wrong evaluation and rounding direction outside the domain")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   app.add_option("--seed", seed, "seed of the boundary choice")->capture_default_str();
   app.add_option("--threads", threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
   const auto wrong = wrong_evaluations();
-  constexpr int slices = 16; // fixed, so that the output does not depend on --threads
-  std::vector<Found> results(cosdf::oracle::all_modes.size() * slices);
-  cosdf::tools::parallel_for(results.size(), threads, [&](std::uint64_t job, unsigned) {
-    const Mode mode = cosdf::oracle::all_modes[job / slices];
-    results[job] = search_slice(mode, seed * 1000003 + job, boundaries / slices, wanted, wrong);
+  const std::size_t modes = cosdf::oracle::all_modes.size();
+  constexpr std::size_t slices = 16; // fixed, so that the output does not depend on --threads
+  // Outside, each direction's overflow sweep comes first, then its slices.
+  constexpr std::size_t outside_slices = slices + 1;
+  std::vector<Found> inside(modes * slices), outside(modes * outside_slices);
+  cosdf::tools::parallel_for(inside.size() + outside.size(), threads, [&](std::uint64_t job, unsigned) {
+    if (job < inside.size()) {
+      const Mode mode = cosdf::oracle::all_modes[job / slices];
+      inside[job] =
+          search_slice(mode, seed * 1000003 + job, boundaries / static_cast<long>(slices), wanted, wrong);
+      return;
+    }
+    const std::size_t j = job - inside.size();
+    const Mode mode = cosdf::oracle::all_modes[j / outside_slices];
+    outside[j] =
+        j % outside_slices == 0
+            ? search_overflow(mode, 1, wrong)
+            : search_outside_slice(mode, seed * 1000003 + job, outside_boundaries / static_cast<long>(slices),
+                                   outside_wanted, wrong);
   });
+  const Kept kept_inside = keep_first(inside, slices, wanted, wrong.size());
+  const Kept kept_outside = keep_first(outside, outside_slices, outside_wanted, wrong.size());
 
-  std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
-              "# on which a wrong evaluation gives another binary32 result than the\n"
-              "# fixed one.  One argument a line: its bits, the expected result bits in\n"
+  std::printf("# Discriminating arguments for __cosdf: binary64 arguments on which a\n"
+              "# wrong evaluation gives another binary32 result than the fixed one,\n"
+              "# first in [0, pi/4], then in a section of their own outside the fitted\n"
+              "# domain.  One argument a line: its bits, the expected result bits in\n"
               "# round to nearest, upward, downward and toward zero, then per direction\n"
               "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
               "# symmetry -x discriminates as x does.\n#\n"
-              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu --seed %llu\n"
+              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu\n"
+              "#   --outside-boundaries %ld --outside-per-pair %zu --seed %llu\n"
               "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
-              "# scan of the neighbouring doubles).  Expected results: the MPFR oracle.\n#\n"
+              "# scan of the neighbouring doubles; outside the domain also the doubles\n"
+              "# around every argument where an evaluation's result overflows, or turns\n"
+              "# NaN, between 2^17 and 2^512).  Expected results: the MPFR oracle.\n#\n"
               "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"
               "# 3b = + K4*x4, 4 = K6 + K8*x2, 7 = low + x6*tail):\n"
               "#   horner       1 + x2*(K2 + x2*(K4 + x2*(K6 + x2*K8)))  (horner-fma: fused)\n"
@@ -244,43 +410,59 @@ static int run(int argc, char** argv) {
               "#   tail-expanded low + (K6*x6 + K8*(x6*x2))\n"
               "#   estrin       ((1 + K2*x2) + x4*(K4 + K6*x2)) + K8*x8\n"
               "#   long-double  every step in x87 extended precision, one rounding to binary32\n#\n"
-              "# Arguments found per direction (nearest upward downward towardzero):\n",
-              boundaries, wanted, static_cast<unsigned long long>(seed));
+              "# Arguments found per direction (nearest upward downward towardzero),\n"
+              "# in [0, pi/4] and outside it:\n",
+              boundaries, wanted, outside_boundaries, outside_wanted, static_cast<unsigned long long>(seed));
 
   std::set<std::uint64_t> kept_arguments;
   std::vector<std::string> missing;
   for (std::size_t v = 0; v < wrong.size(); ++v) {
-    std::string counts;
-    for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m) {
-      std::vector<std::uint64_t> kept;
-      for (int s = 0; s < slices && kept.size() < wanted; ++s)
-        for (std::uint64_t xb : results[m * slices + s][v])
-          if (kept.size() < wanted) kept.push_back(xb);
-      kept_arguments.insert(kept.begin(), kept.end());
-      counts += " " + std::to_string(kept.size());
-      if (kept.empty())
-        missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])));
-    }
-    std::printf("#   %-14s%s\n", wrong[v].name.c_str(), counts.c_str());
+    std::string counts[2];
+    for (std::size_t m = 0; m < modes; ++m)
+      for (const auto* kept : {&kept_inside, &kept_outside}) {
+        const auto& found = (*kept)[m][v];
+        const bool outside = kept == &kept_outside;
+        kept_arguments.insert(found.begin(), found.end());
+        counts[outside] += " " + std::to_string(found.size());
+        if (found.empty())
+          missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])) +
+                            (outside ? " outside the domain" : ""));
+      }
+    std::printf("#   %-14s%s  |%s\n", wrong[v].name.c_str(), counts[0].c_str(), counts[1].c_str());
   }
   std::printf("#\n"
-              "# Where none can exist.  At every fusion site the product's binary64 grid\n"
-              "# is finer than the sum's and contains the sum's rounding points (the\n"
-              "# sums lie in [1/2, 2), or in K6's binade at site 4, and each product is\n"
-              "# smaller in magnitude).  Rounding the product in one direction and then\n"
-              "# the sum in the same direction equals rounding the exact sum once, so a\n"
-              "# fused site gives the unfused binary64 value whenever product and sum\n"
-              "# round the same way: always upward and downward, and toward zero where\n"
-              "# product and sum have the same sign, which is site 3b (both positive).\n"
-              "# So no fma:* evaluation differs upward or downward, fma:3b differs in no\n"
-              "# directed mode, and toward zero fma:3b+S behaves as fma:S.  A pair listed\n"
-              "# below that this does not explain is merely rare, not impossible.\n");
+              "# Where none can exist.  On [0, pi/4], at every fusion site the product's\n"
+              "# binary64 grid is finer than the sum's and contains the sum's rounding\n"
+              "# points (the sums lie in [1/2, 2), or in K6's binade at site 4, and each\n"
+              "# product is smaller in magnitude).  Rounding the product in one direction\n"
+              "# and then the sum in the same direction equals rounding the exact sum\n"
+              "# once, so a fused site gives the unfused binary64 value whenever product\n"
+              "# and sum round the same way: always upward and downward, and toward zero\n"
+              "# where product and sum have the same sign, which is site 3b (both\n"
+              "# positive).  So on the domain no fma:* evaluation differs upward or\n"
+              "# downward, fma:3b differs in no directed mode, and toward zero fma:3b+S\n"
+              "# behaves as fma:S.  Outside it the premise fails: products outgrow the\n"
+              "# values they are added to (K2*x2 passes 1 at |x| = 1.42, K8*x2 passes K6\n"
+              "# at 7.5) and sums cancel (near the zeros of P at 1.57 and 4.3), so fusion\n"
+              "# shows in every direction.  Where the steps overflow binary64 the result\n"
+              "# has long overflowed binary32, so only an evaluation that turns NaN or\n"
+              "# changes sign there shows.  A pair listed below that this does not\n"
+              "# explain is merely rare, not impossible.\n");
   for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
 
   // Each kept argument, with the oracle's result in every direction and, per
-  // direction, every wrong evaluation it exposes.
+  // direction, every wrong evaluation it exposes.  In order of magnitude, so
+  // the arguments outside the domain come last, after a line that marks them.
+  bool marked = false;
   for (const std::uint64_t xb : kept_arguments) {
     const double x = std::bit_cast<double>(xb);
+    if (!marked && x > quarter_pi) {
+      marked = true;
+      std::printf("# Outside the fitted domain, pi/4 < x < 2^512, where the kernel returns\n"
+                  "# the same polynomial value: arguments next to rounding boundaries up to\n"
+                  "# the overflow of the result, and next to the arguments where the steps\n"
+                  "# overflow.\n");
+    }
     std::string line, exposes;
     {
       char buf[32];

@@ -39,6 +39,7 @@
  * returns how many. */
 static inline size_t cosdf_checked_paths(struct __cosdf_batch_path* out) {
   struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
+  memset(all, 0, sizeof all);
   const size_t n = __cosdf_batch_paths(all);
   size_t k = 1;
   out[0] = all[0];

@@ -197,8 +197,8 @@ static void shape_mismatch(void* context, const char* path, size_t n, size_t r, 
 static void check_cases(const struct cases* c, struct tally* t) {
   const size_t count = 2 * c->n, tape_length = count + cosdf_longest_shape();
   double* tape = malloc(tape_length * sizeof *tape);
-  uint32_t* want = malloc(tape_length * sizeof *want);
-  float* ys = malloc((cosdf_longest_shape() + 2) * sizeof *ys);
+  uint32_t* want = calloc(tape_length, sizeof *want);
+  float* ys = calloc(cosdf_longest_shape() + 2, sizeof *ys);
   if (!tape || !want || !ys) {
     fprintf(stderr, "out of memory\n");
     exit(2);

@@ -446,14 +446,16 @@ static int run(int argc, char** argv) {
   out.directions = machine.directions;
   out.directions[0] = true; // round to nearest is always checked
   plan.directions = out.directions;
+  // From here on an interrupt ends the run at the next check between its
+  // stages or chunks, with nothing written.
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
   report_build(this_build(), machine, plan.threads, quick, out);
   report_discriminating(check_discriminating(cases, out.directions), out);
   report_flags(check_flags(out.directions), out);
 
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
   plan.stop = &interrupted;
-  const SweepResults s = run_sweeps(plan);
+  const SweepResults s = interrupted ? SweepResults{{}, {}, false} : run_sweeps(plan);
   if (!s.complete) {
     std::printf("\ncosdf-report: interrupted before the end: no summary.json written\n");
     return 130;
