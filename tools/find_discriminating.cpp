@@ -31,6 +31,7 @@
 #include <CLI/CLI.hpp>
 
 #include "coefficients.h"
+#include "cosdf_data_file.h"
 #include "domain.h"
 #include "mpfr_oracle.h"
 #include "opaque_call.h"
@@ -226,59 +227,24 @@ static int run(int argc, char** argv) {
     results[job] = search_slice(mode, seed * 1000003 + job, boundaries / slices, wanted, wrong);
   });
 
-  std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
-              "# on which a wrong evaluation gives another binary32 result than the\n"
-              "# fixed one.  One argument a line: its bits, the expected result bits in\n"
-              "# round to nearest, upward, downward and toward zero, then per direction\n"
-              "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
-              "# symmetry -x discriminates as x does.\n#\n"
-              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu --seed %llu\n"
-              "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
-              "# scan of the neighbouring doubles).  Expected results: the MPFR oracle.\n#\n"
-              "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"
-              "# 3b = + K4*x4, 4 = K6 + K8*x2, 7 = low + x6*tail):\n"
-              "#   horner       1 + x2*(K2 + x2*(K4 + x2*(K6 + x2*K8)))  (horner-fma: fused)\n"
-              "#   powers       (((1 + K2*x2) + K4*x4) + K6*x6) + K8*x8\n"
-              "#   low-inner    (1 + (K2*x2 + K4*x4)) + high\n"
-              "#   small-first  1 + (K2*x2 + (K4*x4 + high))\n"
-              "#   tail-expanded low + (K6*x6 + K8*(x6*x2))\n"
-              "#   estrin       ((1 + K2*x2) + x4*(K4 + K6*x2)) + K8*x8\n"
-              "#   long-double  every step in x87 extended precision, one rounding to binary32\n#\n"
-              "# Arguments found per direction (nearest upward downward towardzero):\n",
-              boundaries, wanted, static_cast<unsigned long long>(seed));
-
+  // Each kept argument, with the oracle's result in every direction and, per
+  // direction, every wrong evaluation it exposes.  The file states their
+  // number and checksum, so the lines come first.
   std::set<std::uint64_t> kept_arguments;
-  std::vector<std::string> missing;
-  for (std::size_t v = 0; v < wrong.size(); ++v) {
-    std::string counts;
+  std::vector<std::string> counts(wrong.size()), missing;
+  for (std::size_t v = 0; v < wrong.size(); ++v)
     for (std::size_t m = 0; m < cosdf::oracle::all_modes.size(); ++m) {
       std::vector<std::uint64_t> kept;
       for (int s = 0; s < slices && kept.size() < wanted; ++s)
         for (std::uint64_t xb : results[m * slices + s][v])
           if (kept.size() < wanted) kept.push_back(xb);
       kept_arguments.insert(kept.begin(), kept.end());
-      counts += " " + std::to_string(kept.size());
+      counts[v] += " " + std::to_string(kept.size());
       if (kept.empty())
         missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])));
     }
-    std::printf("#   %-14s%s\n", wrong[v].name.c_str(), counts.c_str());
-  }
-  std::printf("#\n"
-              "# Where none can exist.  At every fusion site the product's binary64 grid\n"
-              "# is finer than the sum's and contains the sum's rounding points (the\n"
-              "# sums lie in [1/2, 2), or in K6's binade at site 4, and each product is\n"
-              "# smaller in magnitude).  Rounding the product in one direction and then\n"
-              "# the sum in the same direction equals rounding the exact sum once, so a\n"
-              "# fused site gives the unfused binary64 value whenever product and sum\n"
-              "# round the same way: always upward and downward, and toward zero where\n"
-              "# product and sum have the same sign, which is site 3b (both positive).\n"
-              "# So no fma:* evaluation differs upward or downward, fma:3b differs in no\n"
-              "# directed mode, and toward zero fma:3b+S behaves as fma:S.  A pair listed\n"
-              "# below that this does not explain is merely rare, not impossible.\n");
-  for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
-
-  // Each kept argument, with the oracle's result in every direction and, per
-  // direction, every wrong evaluation it exposes.
+  std::vector<std::string> data_lines;
+  std::uint64_t hash = COSDF_FNV1A64_BASIS;
   for (const std::uint64_t xb : kept_arguments) {
     const double x = std::bit_cast<double>(xb);
     std::string line, exposes;
@@ -310,8 +276,55 @@ static int run(int argc, char** argv) {
       line += buf;
       if (!names.empty()) exposes += (exposes.empty() ? "" : ";") + std::string(name(mode)) + ":" + names;
     }
-    std::printf("%s %s\n", line.c_str(), exposes.c_str());
+    line += ' ';
+    line += exposes;
+    data_lines.push_back(line);
+    hash = cosdf_data_line_hash(hash, data_lines.back().data(), data_lines.back().size());
   }
+  char integrity[128];
+  cosdf_integrity_line(integrity, sizeof integrity, static_cast<unsigned long>(data_lines.size()), hash);
+
+  std::printf("# Discriminating arguments for __cosdf: binary64 arguments in [0, pi/4]\n"
+              "# on which a wrong evaluation gives another binary32 result than the\n"
+              "# fixed one.  One argument a line: its bits, the expected result bits in\n"
+              "# round to nearest, upward, downward and toward zero, then per direction\n"
+              "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
+              "# symmetry -x discriminates as x does.\n#\n"
+              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu --seed %llu\n"
+              "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
+              "# scan of the neighbouring doubles).  Expected results: the MPFR oracle.\n#\n"
+              "# The number of data lines and their checksum (tests/conformance/\n"
+              "# cosdf_data_file.h); every check refuses a file that disagrees:\n"
+              "%s\n#\n"
+              "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"
+              "# 3b = + K4*x4, 4 = K6 + K8*x2, 7 = low + x6*tail):\n"
+              "#   horner       1 + x2*(K2 + x2*(K4 + x2*(K6 + x2*K8)))  (horner-fma: fused)\n"
+              "#   powers       (((1 + K2*x2) + K4*x4) + K6*x6) + K8*x8\n"
+              "#   low-inner    (1 + (K2*x2 + K4*x4)) + high\n"
+              "#   small-first  1 + (K2*x2 + (K4*x4 + high))\n"
+              "#   tail-expanded low + (K6*x6 + K8*(x6*x2))\n"
+              "#   estrin       ((1 + K2*x2) + x4*(K4 + K6*x2)) + K8*x8\n"
+              "#   long-double  every step in x87 extended precision, one rounding to binary32\n#\n"
+              "# Arguments found per direction (nearest upward downward towardzero):\n",
+              boundaries, wanted, static_cast<unsigned long long>(seed), integrity);
+
+  for (std::size_t v = 0; v < wrong.size(); ++v)
+    std::printf("#   %-14s%s\n", wrong[v].name.c_str(), counts[v].c_str());
+  std::printf("#\n"
+              "# Where none can exist.  At every fusion site the product's binary64 grid\n"
+              "# is finer than the sum's and contains the sum's rounding points (the\n"
+              "# sums lie in [1/2, 2), or in K6's binade at site 4, and each product is\n"
+              "# smaller in magnitude).  Rounding the product in one direction and then\n"
+              "# the sum in the same direction equals rounding the exact sum once, so a\n"
+              "# fused site gives the unfused binary64 value whenever product and sum\n"
+              "# round the same way: always upward and downward, and toward zero where\n"
+              "# product and sum have the same sign, which is site 3b (both positive).\n"
+              "# So no fma:* evaluation differs upward or downward, fma:3b differs in no\n"
+              "# directed mode, and toward zero fma:3b+S behaves as fma:S.  A pair listed\n"
+              "# below that this does not explain is merely rare, not impossible.\n");
+  for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
+
+  for (const auto& l : data_lines) std::printf("%s\n", l.c_str());
   return 0;
 }
 

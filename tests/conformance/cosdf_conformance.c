@@ -19,11 +19,15 @@
  *
  * Each data line is: the argument's binary64 bits, the expected binary32
  * bits in round to nearest, upward, downward and toward zero, and one more
- * field (what the case is or what it exposes).  Any NaN matches any NaN.
+ * field (what the case exposes, or what it is); each file states its number
+ * of data lines and their checksum, and one that disagrees is refused as
+ * damaged before anything runs (cosdf_data_file.h, which also holds the rule
+ * by which results compare).
  *
  * Exit status: 0 every result matches; 1 some differ (the first ten are
- * printed), or the arithmetic honours no rounding direction at all, so that
- * no result could be checked; 2 bad arguments or data; 3 the program runs
+ * printed), or the arithmetic honours no rounding direction at all, so
+ * that no result could be checked; 2 bad arguments, or a data file that
+ * cannot be read or is damaged ("data file damaged: ..."); 3 the program runs
  * with subnormals flushed (FTZ/DAZ) and the only results that differ are
  * those that meet a subnormal intermediate, which is the environment's
  * doing, not the kernel's. */
@@ -36,6 +40,7 @@
 #include <string.h>
 
 #include "cosdf_batch_shapes.h"
+#include "cosdf_data_file.h"
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
 
@@ -95,57 +100,52 @@ static double as_double(uint64_t b) {
   memcpy(&d, &b, sizeof d);
   return d;
 }
-static int is_nan32(uint32_t b) { return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0; }
-static int same_result(uint32_t got, uint32_t want) { return is_nan32(want) ? is_nan32(got) : got == want; }
 
 /* Below 2^-168 the smallest intermediate, x^6 times the tail, is subnormal;
  * below that, flushing subnormals can change the result. */
 static int meets_subnormals(uint64_t x) { return ((x >> 52) & 0x7FF) < 1023 - 168; }
 
+static void* grow(void* p, size_t size) {
+  void* q = realloc(p, size);
+  if (!q) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
+  return q;
+}
+
+/* Appends the file's cases to c; a file that cannot be read or is damaged
+ * is refused with the reason. */
 static int load(const char* path, struct cases* c) {
-  FILE* f = fopen(path, "r");
-  if (!f) {
-    fprintf(stderr, "cannot open %s\n", path);
+  struct cosdf_data_reader r;
+  struct cosdf_data_case d;
+  const size_t before = c->n;
+  int status;
+  if (!cosdf_data_open(&r, path)) {
+    fprintf(stderr, "%s\n", r.error);
     return 0;
   }
-  char line[4096];
-  int number = 0, before = (int)c->n;
-  while (fgets(line, sizeof line, f)) {
-    ++number;
-    if (line[0] == '#' || line[0] == '\n') continue;
+  while ((status = cosdf_data_next(&r, &d)) > 0) {
     if (c->n == c->capacity) {
       c->capacity = c->capacity ? 2 * c->capacity : 256;
-      uint64_t* x = realloc(c->x, c->capacity * sizeof *c->x);
-      uint32_t(*want)[COSDF_MODES] = realloc(c->want, c->capacity * sizeof *c->want);
-      if (!x || !want) {
-        fprintf(stderr, "out of memory\n");
-        exit(2);
-      }
-      c->x = x;
-      c->want = want;
+      c->x = grow(c->x, c->capacity * sizeof *c->x);
+      c->want = grow(c->want, c->capacity * sizeof *c->want);
     }
-    char* p = line;
-    char* end;
-    c->x[c->n] = strtoull(p, &end, 16);
-    int ok = end != p;
-    for (int m = 0; m < COSDF_MODES && ok; ++m) {
-      p = end;
-      c->want[c->n][m] = (uint32_t)strtoul(p, &end, 16);
-      ok = end != p;
-    }
-    if (!ok) {
-      fprintf(stderr, "%s:%d: expected an argument and four results in hexadecimal\n", path, number);
-      fclose(f);
-      return 0;
-    }
+    c->x[c->n] = d.x;
+    memcpy(c->want[c->n], d.want, sizeof d.want);
     ++c->n;
   }
-  fclose(f);
-  if ((int)c->n == before) {
-    fprintf(stderr, "%s: no cases\n", path);
+  cosdf_data_close(&r);
+  if (status < 0) {
+    fprintf(stderr, "%s\n", r.error);
     return 0;
   }
-  return 1;
+  return c->n > before; /* always: the reader refuses a file without cases */
+}
+
+static void free_cases(struct cases* c) {
+  free(c->x);
+  free(c->want);
 }
 
 struct tally {
@@ -157,7 +157,7 @@ struct tally {
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
                     uint32_t want) {
   ++t->checked;
-  if (same_result(got, want)) return;
+  if (cosdf_same_result(got, want)) return;
   if (t->subnormal_modes && meets_subnormals(x)) {
     ++t->environment;
     return;
@@ -490,8 +490,7 @@ int main(int argc, char** argv) {
   }
   struct cases c = {0, 0, NULL, NULL};
   if (!load(argv[1], &c) || !load(argv[2], &c)) {
-    free(c.x);
-    free(c.want);
+    free_cases(&c);
     return 2;
   }
 
@@ -506,8 +505,7 @@ int main(int argc, char** argv) {
   check_flags(&t);
   check_constant_argument(&t);
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
-  free(c.x);
-  free(c.want);
+  free_cases(&c);
 
   if (t.differ > 0 || !digest_ok) {
     printf("FAIL: %ld of %ld results and flags differ%s\n", t.differ, t.checked,

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "cosdf_data_file.h"
 #include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "opaque_call.h"
@@ -87,7 +88,7 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
       for (std::size_t i = 0; i < xs.size(); ++i) {
         const std::uint32_t got = std::bit_cast<std::uint32_t>(ys[i]);
         const std::uint32_t want = std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[i], m));
-        if (got == want) continue;
+        if (cosdf_same_result(got, want)) continue;
         ++e.mismatches[mi];
         seen.insert({i / 2, mi});
         if (check.examples.size() < kept_examples)
