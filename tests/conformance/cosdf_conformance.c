@@ -166,24 +166,41 @@ struct tally {
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
   const struct cases* cases;
+  size_t* by_argument;    /* the cases' indices, in increasing order of argument (then of index) */
   unsigned char* differs; /* per case, the directions (a bit each) in which a result differed */
 };
 
-/* The direction called name in modes[]. */
-static int mode_index(const char* name) {
+/* Fills t->by_argument (insertion sort: a few hundred cases, and the C
+ * library need not have qsort). */
+static void index_arguments(struct tally* t) {
+  const struct cases* c = t->cases;
+  for (size_t i = 0; i < c->n; ++i) {
+    size_t k = i;
+    for (; k > 0 && c->x[t->by_argument[k - 1]] > c->x[i]; --k) t->by_argument[k] = t->by_argument[k - 1];
+    t->by_argument[k] = i;
+  }
+}
+
+/* The direction called mode in modes[] (every caller names one). */
+static int mode_index(const char* mode) {
   int m = 0;
-  while (m < COSDF_MODES - 1 && strcmp(modes[m].name, name) != 0) ++m;
+  while (m < COSDF_MODES - 1 && strcmp(modes[m].name, mode) != 0) ++m;
   return m;
 }
 
-/* Marks the case of argument x (or -x) as differing in the direction. */
+/* Marks the first case of argument x (or -x) as differing in the direction. */
 static void mark_difference(struct tally* t, uint64_t x, const char* mode) {
   const uint64_t magnitude = x & ~(1ull << 63);
-  for (size_t i = 0; i < t->cases->n; ++i)
-    if (t->cases->x[i] == magnitude) {
-      t->differs[i] |= (unsigned char)(1u << mode_index(mode));
-      return;
-    }
+  size_t lo = 0, hi = t->cases->n;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (t->cases->x[t->by_argument[mid]] < magnitude)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < t->cases->n && t->cases->x[t->by_argument[lo]] == magnitude)
+    t->differs[t->by_argument[lo]] |= (unsigned char)(1u << mode_index(mode));
 }
 
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
@@ -583,9 +600,9 @@ static void explain(const struct cases* c, const struct tally* t) {
   enum { max_exposures = 64 };
   struct exposure known[max_exposures];
   const size_t known_count = read_exposures(c, known, max_exposures);
-  unsigned checked = 0;
+  unsigned directions = 0;
   for (int m = 0; m < COSDF_MODES; ++m)
-    if (t->honoured[m]) checked |= 1u << m;
+    if (t->honoured[m]) directions |= 1u << m;
   long pairs = 0, elsewhere = 0;
   for (size_t i = 0; i < c->n; ++i)
     for (int m = 0; m < COSDF_MODES; ++m)
@@ -599,7 +616,7 @@ static void explain(const struct cases* c, const struct tally* t) {
       for (size_t e = 0; e < known_count; ++e) {
         is_exact[e] = includes[e] = 1;
         for (size_t i = 0; i < c->predicting; ++i) {
-          const unsigned predicted = known[e].directions[i] & checked;
+          const unsigned predicted = known[e].directions[i] & directions;
           is_exact[e] &= t->differs[i] == predicted;
           includes[e] &= (t->differs[i] & ~predicted) == 0;
         }
@@ -677,12 +694,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  struct tally t = {.subnormal_modes = cosdf_subnormal_modes(), .cases = &c, .differs = calloc(c.n, 1)};
-  if (!t.differs) {
+  struct tally t = {.subnormal_modes = cosdf_subnormal_modes(),
+                    .cases = &c,
+                    .by_argument = calloc(c.n, sizeof(size_t)),
+                    .differs = calloc(c.n, 1)};
+  if (!t.by_argument || !t.differs) {
     fprintf(stderr, "out of memory\n");
-    free_cases(&c);
-    return 2;
+    exit(2);
   }
+  index_arguments(&t);
   if (t.subnormal_modes)
     printf(
         "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
@@ -695,6 +715,7 @@ int main(int argc, char** argv) {
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
   if (t.differ > 0) explain(&c, &t);
   free_cases(&c);
+  free(t.by_argument);
   free(t.differs);
 
   if (t.differ > 0 || !digest_ok) {
