@@ -10,6 +10,7 @@
 #   sign         a minus sign before an argument
 #   malformed    a data line without its last result and note
 #   crlf         every line ending CR LF (sound)
+#   unstamped    the integrity line stating no data lines and a zero checksum
 # The notes hold ';', CMake's list separator, and the comments brackets,
 # which group list elements: they stand as @SEMICOLON@, @LB@ and @RB@
 # while the file is a list of lines.
@@ -30,7 +31,7 @@ if(data_lines LESS 2)
 endif()
 math(EXPR keep "${data_lines} / 2")
 
-foreach(kind truncated edited extra_digit sign malformed crlf)
+foreach(kind truncated edited extra_digit sign malformed crlf unstamped)
   set(text "")
   set(seen 0)
   foreach(line IN LISTS lines)
@@ -62,6 +63,9 @@ foreach(kind truncated edited extra_digit sign malformed crlf)
     string(REPLACE "@SEMICOLON@" ";" line "${line}")
     string(REPLACE "@LB@" "[" line "${line}")
     string(REPLACE "@RB@" "]" line "${line}")
+    if(kind STREQUAL unstamped AND line MATCHES "^# integrity: ")
+      set(line "# integrity: 0 data lines, FNV-1a 64 0x0000000000000000")
+    endif()
     if(kind STREQUAL crlf)
       string(APPEND text "${line}\r\n")
     else()
