@@ -20,6 +20,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.c
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_fp_environment.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_batch_shapes.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_flag_cases.h
+              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_data_file.h
+              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_evaluations.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.cmake
               ${PROJECT_SOURCE_DIR}/tests/data/discriminating.txt
               ${PROJECT_SOURCE_DIR}/tests/data/edge_cases.txt

@@ -34,6 +34,7 @@
 #include <CLI/CLI.hpp>
 
 #include "coefficients.h"
+#include "cosdf_data_file.h"
 #include "domain.h"
 #include "mpfr_oracle.h"
 #include "opaque_call.h"
@@ -388,34 +389,8 @@ static int run(int argc, char** argv) {
   const Kept kept_inside = keep_first(inside, slices, wanted, wrong.size());
   const Kept kept_outside = keep_first(outside, outside_slices, outside_wanted, wrong.size());
 
-  std::printf("# Discriminating arguments for __cosdf: binary64 arguments on which a\n"
-              "# wrong evaluation gives another binary32 result than the fixed one,\n"
-              "# first in [0, pi/4], then in a section of their own outside the fitted\n"
-              "# domain.  One argument a line: its bits, the expected result bits in\n"
-              "# round to nearest, upward, downward and toward zero, then per direction\n"
-              "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
-              "# symmetry -x discriminates as x does.\n#\n"
-              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu\n"
-              "#   --outside-boundaries %ld --outside-per-pair %zu --seed %llu\n"
-              "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
-              "# scan of the neighbouring doubles; outside the domain also the doubles\n"
-              "# around every argument where an evaluation's result overflows, or turns\n"
-              "# NaN, between 2^17 and 2^512).  Expected results: the MPFR oracle.\n#\n"
-              "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"
-              "# 3b = + K4*x4, 4 = K6 + K8*x2, 7 = low + x6*tail):\n"
-              "#   horner       1 + x2*(K2 + x2*(K4 + x2*(K6 + x2*K8)))  (horner-fma: fused)\n"
-              "#   powers       (((1 + K2*x2) + K4*x4) + K6*x6) + K8*x8\n"
-              "#   low-inner    (1 + (K2*x2 + K4*x4)) + high\n"
-              "#   small-first  1 + (K2*x2 + (K4*x4 + high))\n"
-              "#   tail-expanded low + (K6*x6 + K8*(x6*x2))\n"
-              "#   estrin       ((1 + K2*x2) + x4*(K4 + K6*x2)) + K8*x8\n"
-              "#   long-double  every step in x87 extended precision, one rounding to binary32\n#\n"
-              "# Arguments found per direction (nearest upward downward towardzero),\n"
-              "# in [0, pi/4] and outside it:\n",
-              boundaries, wanted, outside_boundaries, outside_wanted, static_cast<unsigned long long>(seed));
-
   std::set<std::uint64_t> kept_arguments;
-  std::vector<std::string> missing;
+  std::vector<std::string> missing, table;
   for (std::size_t v = 0; v < wrong.size(); ++v) {
     std::string counts[2];
     for (std::size_t m = 0; m < modes; ++m)
@@ -428,40 +403,27 @@ static int run(int argc, char** argv) {
           missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])) +
                             (outside ? " outside the domain" : ""));
       }
-    std::printf("#   %-14s%s  |%s\n", wrong[v].name.c_str(), counts[0].c_str(), counts[1].c_str());
+    char row[160];
+    std::snprintf(row, sizeof row, "#   %-14s%s  |%s", wrong[v].name.c_str(), counts[0].c_str(), counts[1].c_str());
+    table.push_back(row);
   }
-  std::printf("#\n"
-              "# Where none can exist.  On [0, pi/4], at every fusion site the product's\n"
-              "# binary64 grid is finer than the sum's and contains the sum's rounding\n"
-              "# points (the sums lie in [1/2, 2), or in K6's binade at site 4, and each\n"
-              "# product is smaller in magnitude).  Rounding the product in one direction\n"
-              "# and then the sum in the same direction equals rounding the exact sum\n"
-              "# once, so a fused site gives the unfused binary64 value whenever product\n"
-              "# and sum round the same way: always upward and downward, and toward zero\n"
-              "# where product and sum have the same sign, which is site 3b (both\n"
-              "# positive).  So on the domain no fma:* evaluation differs upward or\n"
-              "# downward, fma:3b differs in no directed mode, and toward zero fma:3b+S\n"
-              "# behaves as fma:S.  Outside it the premise fails: products outgrow the\n"
-              "# values they are added to (K2*x2 passes 1 at |x| = 1.42, K8*x2 passes K6\n"
-              "# at 7.5) and sums cancel (near the zeros of P at 1.57 and 4.3), so fusion\n"
-              "# shows in every direction.  Where the steps overflow binary64 the result\n"
-              "# has long overflowed binary32, so only an evaluation that turns NaN or\n"
-              "# changes sign there shows.  A pair listed below that this does not\n"
-              "# explain is merely rare, not impossible.\n");
-  for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
 
   // Each kept argument, with the oracle's result in every direction and, per
   // direction, every wrong evaluation it exposes.  In order of magnitude, so
   // the arguments outside the domain come last, after a line that marks them.
+  // The file states the data lines' number and checksum, so they come first.
   bool marked = false;
+  std::vector<std::string> body;
+  std::size_t data_lines = 0;
+  std::uint64_t hash = COSDF_FNV1A64_BASIS;
   for (const std::uint64_t xb : kept_arguments) {
     const double x = std::bit_cast<double>(xb);
     if (!marked && x > quarter_pi) {
       marked = true;
-      std::printf("# Outside the fitted domain, pi/4 < x < 2^512, where the kernel returns\n"
-                  "# the same polynomial value: arguments next to rounding boundaries up to\n"
-                  "# the overflow of the result, and next to the arguments where the steps\n"
-                  "# overflow.\n");
+      body.emplace_back("# Outside the fitted domain, pi/4 < x < 2^512, where the kernel returns\n"
+                        "# the same polynomial value: arguments next to rounding boundaries up to\n"
+                        "# the overflow of the result, and next to the arguments where the steps\n"
+                        "# overflow.");
     }
     std::string line, exposes;
     {
@@ -492,8 +454,68 @@ static int run(int argc, char** argv) {
       line += buf;
       if (!names.empty()) exposes += (exposes.empty() ? "" : ";") + std::string(name(mode)) + ":" + names;
     }
-    std::printf("%s %s\n", line.c_str(), exposes.c_str());
+    line += ' ';
+    line += exposes;
+    hash = cosdf_data_line_hash(hash, line.data(), line.size());
+    ++data_lines;
+    body.push_back(line);
   }
+  char integrity[128];
+  cosdf_integrity_line(integrity, sizeof integrity, static_cast<unsigned long>(data_lines), hash);
+
+  std::printf("# Discriminating arguments for __cosdf: binary64 arguments on which a\n"
+              "# wrong evaluation gives another binary32 result than the fixed one,\n"
+              "# first in [0, pi/4], then in a section of their own outside the fitted\n"
+              "# domain.  One argument a line: its bits, the expected result bits in\n"
+              "# round to nearest, upward, downward and toward zero, then per direction\n"
+              "# the wrong evaluations it exposes (direction:name,name;...).  By\n"
+              "# symmetry -x discriminates as x does.\n#\n"
+              "# Made by: cosdf-find-discriminating --boundaries %ld --per-pair %zu\n"
+              "#   --outside-boundaries %ld --outside-per-pair %zu --seed %llu\n"
+              "# (Newton's method on P(x) = b for binary32 rounding boundaries b, then a\n"
+              "# scan of the neighbouring doubles; outside the domain also the doubles\n"
+              "# around every argument where an evaluation's result overflows, or turns\n"
+              "# NaN, between 2^17 and 2^512).  Expected results: the MPFR oracle.\n#\n"
+              "# The number of data lines and their checksum (tests/conformance/\n"
+              "# cosdf_data_file.h); every check refuses a file that disagrees:\n"
+              "%s\n#\n"
+              "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"
+              "# 3b = + K4*x4, 4 = K6 + K8*x2, 7 = low + x6*tail):\n"
+              "#   horner       1 + x2*(K2 + x2*(K4 + x2*(K6 + x2*K8)))  (horner-fma: fused)\n"
+              "#   powers       (((1 + K2*x2) + K4*x4) + K6*x6) + K8*x8\n"
+              "#   low-inner    (1 + (K2*x2 + K4*x4)) + high\n"
+              "#   small-first  1 + (K2*x2 + (K4*x4 + high))\n"
+              "#   tail-expanded low + (K6*x6 + K8*(x6*x2))\n"
+              "#   estrin       ((1 + K2*x2) + x4*(K4 + K6*x2)) + K8*x8\n"
+              "#   long-double  every step in x87 extended precision, one rounding to binary32\n#\n"
+              "# Arguments found per direction (nearest upward downward towardzero),\n"
+              "# in [0, pi/4] and outside it:\n",
+              boundaries, wanted, outside_boundaries, outside_wanted, static_cast<unsigned long long>(seed),
+              integrity);
+  for (const auto& row : table) std::printf("%s\n", row.c_str());
+
+  std::printf("#\n"
+              "# Where none can exist.  On [0, pi/4], at every fusion site the product's\n"
+              "# binary64 grid is finer than the sum's and contains the sum's rounding\n"
+              "# points (the sums lie in [1/2, 2), or in K6's binade at site 4, and each\n"
+              "# product is smaller in magnitude).  Rounding the product in one direction\n"
+              "# and then the sum in the same direction equals rounding the exact sum\n"
+              "# once, so a fused site gives the unfused binary64 value whenever product\n"
+              "# and sum round the same way: always upward and downward, and toward zero\n"
+              "# where product and sum have the same sign, which is site 3b (both\n"
+              "# positive).  So on the domain no fma:* evaluation differs upward or\n"
+              "# downward, fma:3b differs in no directed mode, and toward zero fma:3b+S\n"
+              "# behaves as fma:S.  Outside it the premise fails: products outgrow the\n"
+              "# values they are added to (K2*x2 passes 1 at |x| = 1.42, K8*x2 passes K6\n"
+              "# at 7.5) and sums cancel (near the zeros of P at 1.57 and 4.3), so fusion\n"
+              "# shows in every direction.  Where the steps overflow binary64 the result\n"
+              "# has long overflowed binary32, so only an evaluation that turns NaN or\n"
+              "# changes sign there shows.  A pair listed below that this does not\n"
+              "# explain is merely rare, not impossible.\n");
+  for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
+
+
+  for (const auto& l : body) std::printf("%s\n", l.c_str());
   return 0;
 }
 

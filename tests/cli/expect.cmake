@@ -1,7 +1,8 @@
 # Runs a command and checks its exit status and what it prints.  STALE names
-# a file that is written before the command runs and must be gone after it.
+# a file that is written before the command runs and must be gone after it;
+# SAVE a file that receives the command's standard output.
 #   cmake -DEXIT=<status> [-DSTDOUT=<regex>] [-DSTDERR=<regex>] [-DSTALE=<file>]
-#         -P expect.cmake -- <command> [args...]
+#         [-DSAVE=<file>] -P expect.cmake -- <command> [args...]
 set(command)
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -16,6 +17,9 @@ if(DEFINED STALE)
 endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
+if(DEFINED SAVE)
+  file(WRITE "${SAVE}" "${out}")
+endif()
 if(NOT status STREQUAL EXIT)
   message(FATAL_ERROR "exit status ${status}, expected ${EXIT}")
 endif()

@@ -28,6 +28,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "cosdf_data_file.h" /* cosdf_same_result, the one rule for comparing results */
 #include "math_internal.h"
 
 /* More than any path's lengths. */
@@ -80,15 +81,6 @@ static inline uint32_t cosdf_float_bits(float f) {
   uint32_t b;
   memcpy(&b, &f, sizeof b);
   return b;
-}
-
-/* The one rule by which results compare: the same bits, except that any NaN
- * matches an expected NaN (the fixed evaluation makes a NaN from -inf + inf,
- * whose sign and payload IEEE 754 leaves to the processor). */
-static inline int cosdf_same_result(uint32_t got, uint32_t want) {
-  const int want_nan = (want & 0x7F800000u) == 0x7F800000u && (want & 0x007FFFFFu) != 0;
-  const int got_nan = (got & 0x7F800000u) == 0x7F800000u && (got & 0x007FFFFFu) != 0;
-  return want_nan ? got_nan : got == want;
 }
 
 /* A result that differs: element i of a batch of n in rotation r (the

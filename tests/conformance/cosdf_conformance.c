@@ -19,11 +19,18 @@
  *
  * Each data line is: the argument's binary64 bits, the expected binary32
  * bits in round to nearest, upward, downward and toward zero, and one more
- * field (what the case is or what it exposes).  Any NaN matches any NaN.
+ * field (what the case exposes, or what it is); each file states its number
+ * of data lines and their checksum, and one that disagrees is refused as
+ * damaged before anything runs (cosdf_data_file.h, which also holds the rule
+ * by which results compare).  When results differ, the checker names the
+ * wrong evaluations that DISCRIMINATING records as giving exactly those
+ * differences (cosdf_evaluations.h says each in words).
  *
  * Exit status: 0 every result matches; 1 some differ (the first ten are
- * printed), or the arithmetic honours no rounding direction at all, so that
- * no result could be checked; 2 bad arguments or data; 3 the program runs
+ * printed, then what the differences match and whether results, flags or
+ * both differ), or the arithmetic honours no rounding direction at all, so
+ * that no result could be checked; 2 bad arguments, or a data file that
+ * cannot be read or is damaged ("data file damaged: ..."); 3 the program runs
  * with subnormals flushed (FTZ/DAZ) and the only results that differ are
  * those that meet a subnormal intermediate, which is the environment's
  * doing, not the kernel's. */
@@ -36,6 +43,8 @@
 #include <string.h>
 
 #include "cosdf_batch_shapes.h"
+#include "cosdf_data_file.h"
+#include "cosdf_evaluations.h"
 #include "cosdf_flag_cases.h"
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
@@ -79,6 +88,8 @@ struct cases {
   size_t n, capacity;
   uint64_t* x;
   uint32_t (*want)[COSDF_MODES];
+  char** notes;
+  size_t predicting; /* the first cases, DISCRIMINATING's: their notes say what they expose */
 };
 
 static uint64_t bits64(double d) {
@@ -101,57 +112,97 @@ static double as_double(uint64_t b) {
  * below that, flushing subnormals can change the result. */
 static int meets_subnormals(uint64_t x) { return ((x >> 52) & 0x7FF) < 1023 - 168; }
 
+static void* grow(void* p, size_t size) {
+  void* q = realloc(p, size);
+  if (!q) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
+  return q;
+}
+
+/* Appends the file's cases to c; a file that cannot be read or is damaged
+ * is refused with the reason. */
 static int load(const char* path, struct cases* c) {
-  FILE* f = fopen(path, "r");
-  if (!f) {
-    fprintf(stderr, "cannot open %s\n", path);
+  struct cosdf_data_reader r;
+  struct cosdf_data_case d;
+  const size_t before = c->n;
+  int status;
+  if (!cosdf_data_open(&r, path)) {
+    fprintf(stderr, "%s\n", r.error);
     return 0;
   }
-  char line[4096];
-  int number = 0, before = (int)c->n;
-  while (fgets(line, sizeof line, f)) {
-    ++number;
-    if (line[0] == '#' || line[0] == '\n') continue;
+  while ((status = cosdf_data_next(&r, &d)) > 0) {
     if (c->n == c->capacity) {
       c->capacity = c->capacity ? 2 * c->capacity : 256;
-      uint64_t* x = realloc(c->x, c->capacity * sizeof *c->x);
-      uint32_t(*want)[COSDF_MODES] = realloc(c->want, c->capacity * sizeof *c->want);
-      if (!x || !want) {
-        fprintf(stderr, "out of memory\n");
-        exit(2);
-      }
-      c->x = x;
-      c->want = want;
+      c->x = grow(c->x, c->capacity * sizeof *c->x);
+      c->want = grow(c->want, c->capacity * sizeof *c->want);
+      c->notes = grow(c->notes, c->capacity * sizeof *c->notes);
     }
-    char* p = line;
-    char* end;
-    c->x[c->n] = strtoull(p, &end, 16);
-    int ok = end != p;
-    for (int m = 0; m < COSDF_MODES && ok; ++m) {
-      p = end;
-      c->want[c->n][m] = (uint32_t)strtoul(p, &end, 16);
-      ok = end != p;
-    }
-    if (!ok) {
-      fprintf(stderr, "%s:%d: expected an argument and four results in hexadecimal\n", path, number);
-      fclose(f);
-      return 0;
-    }
+    c->x[c->n] = d.x;
+    memcpy(c->want[c->n], d.want, sizeof d.want);
+    c->notes[c->n] = grow(NULL, d.note_length + 1);
+    memcpy(c->notes[c->n], d.note, d.note_length);
+    c->notes[c->n][d.note_length] = '\0';
     ++c->n;
   }
-  fclose(f);
-  if ((int)c->n == before) {
-    fprintf(stderr, "%s: no cases\n", path);
+  cosdf_data_close(&r);
+  if (status < 0) {
+    fprintf(stderr, "%s\n", r.error);
     return 0;
   }
-  return 1;
+  return c->n > before; /* always: the reader refuses a file without cases */
+}
+
+static void free_cases(struct cases* c) {
+  for (size_t i = 0; i < c->n; ++i) free(c->notes[i]);
+  free(c->notes);
+  free(c->x);
+  free(c->want);
 }
 
 struct tally {
-  int64_t checked, differ, environment;
+  int64_t checked, differ, environment; /* results and flags */
+  int64_t flags_checked, flags_differ;   /* flags only */
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
+  const struct cases* cases;
+  size_t* by_argument;    /* the cases' indices, in increasing order of argument (then of index) */
+  unsigned char* differs; /* per case, the directions (a bit each) in which a result differed */
 };
+
+/* Fills t->by_argument (insertion sort: a few hundred cases, and the C
+ * library need not have qsort). */
+static void index_arguments(struct tally* t) {
+  const struct cases* c = t->cases;
+  for (size_t i = 0; i < c->n; ++i) {
+    size_t k = i;
+    for (; k > 0 && c->x[t->by_argument[k - 1]] > c->x[i]; --k) t->by_argument[k] = t->by_argument[k - 1];
+    t->by_argument[k] = i;
+  }
+}
+
+/* The direction called mode in modes[] (every caller names one). */
+static int mode_index(const char* mode) {
+  int m = 0;
+  while (m < COSDF_MODES - 1 && strcmp(modes[m].name, mode) != 0) ++m;
+  return m;
+}
+
+/* Marks the first case of argument x (or -x) as differing in the direction. */
+static void mark_difference(struct tally* t, uint64_t x, const char* mode) {
+  const uint64_t magnitude = x & ~(1ull << 63);
+  size_t lo = 0, hi = t->cases->n;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (t->cases->x[t->by_argument[mid]] < magnitude)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < t->cases->n && t->cases->x[t->by_argument[lo]] == magnitude)
+    t->differs[t->by_argument[lo]] |= (unsigned char)(1u << mode_index(mode));
+}
 
 static void record_difference(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
                               uint32_t want) {
@@ -159,6 +210,7 @@ static void record_difference(struct tally* t, uint64_t x, const char* mode, con
     ++t->environment;
     return;
   }
+  mark_difference(t, x, mode);
   if (t->differ++ < COSDF_SHOWN)
     printf("x = 0x%016" PRIX64 " (%a) %s %s: got 0x%08" PRIX32 " want 0x%08" PRIX32 "\n", x, as_double(x),
            mode, how, got, want);
@@ -246,6 +298,7 @@ static void record_flags_difference(struct tally* t, const struct cosdf_flag_cas
     ++t->environment;
     return;
   }
+  ++t->flags_differ;
   if (t->differ++ < COSDF_SHOWN) {
     char got_text[64], want_text[64];
     cosdf_flags_text(got, got_text, sizeof got_text);
@@ -261,6 +314,7 @@ static void record_flags_difference(struct tally* t, const struct cosdf_flag_cas
 static void compare_flags(struct tally* t, const struct cosdf_flag_case* c, const char* mode, const char* how,
                           int got, int want) {
   ++t->checked;
+  ++t->flags_checked;
   if (got != want) record_flags_difference(t, c, mode, how, got, want);
 }
 
@@ -334,9 +388,12 @@ static void check_flags(struct tally* t) {
         compare_flags(t, &cosdf_flag_cases[c], modes[m].name, sign ? "scalar, -x" : "scalar", raised_flags(),
                       want);
         struct flags_context context = {t, &cosdf_flag_cases[c], modes[m].name, x, want};
-        for (size_t p = 0; p < path_count; ++p)
-          t->checked += (int64_t)cosdf_check_shape_flags(&paths[p], x, want, zeros, ys, clear_flags,
-                                                         raised_flags, shape_flags_mismatch, &context);
+        for (size_t p = 0; p < path_count; ++p) {
+          const int64_t runs = (int64_t)cosdf_check_shape_flags(&paths[p], x, want, zeros, ys, clear_flags,
+                                                                raised_flags, shape_flags_mismatch, &context);
+          t->checked += runs;
+          t->flags_checked += runs;
+        }
       }
     }
     for (size_t p = 0; p < path_count; ++p) {
@@ -418,6 +475,153 @@ static int print_digest(uint32_t stride) {
   return batch == scalar;
 }
 
+/* A wrong evaluation DISCRIMINATING names, and per case the directions (a
+ * bit each) in which its notes say it gives another result. */
+struct exposure {
+  const char* name; /* within a note: name_length bytes */
+  size_t name_length;
+  unsigned char* directions;
+};
+
+/* The entry of known[0, *count) for the name name[0, n), added if new and
+ * there is room (NULL if not). */
+static struct exposure* exposure_named(struct exposure* known, size_t* count, size_t max, const char* name,
+                                       size_t n, size_t cases) {
+  for (size_t e = 0; e < *count; ++e) {
+    size_t i = 0;
+    while (i < n && i < known[e].name_length && known[e].name[i] == name[i]) ++i;
+    if (i == n && i == known[e].name_length) return &known[e];
+  }
+  if (*count == max) return NULL;
+  struct exposure* e = &known[(*count)++];
+  e->name = name;
+  e->name_length = n;
+  e->directions = calloc(cases, 1);
+  if (!e->directions) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
+  return e;
+}
+
+/* The exposures the notes of the predicting cases record, each note a list
+ * of groups "direction:name,name" joined by ';' (names may hold ':'
+ * themselves); returns how many, at most max. */
+static size_t read_exposures(const struct cases* c, struct exposure* known, size_t max) {
+  size_t count = 0;
+  for (size_t i = 0; i < c->predicting; ++i)
+    for (const char* group = c->notes[i]; *group;) {
+      const char* end = group;
+      while (*end && *end != ';') ++end;
+      const char* colon = group;
+      while (colon < end && *colon != ':') ++colon;
+      int m = 0;
+      while (m < COSDF_MODES && !cosdf_name_is(group, (size_t)(colon - group), modes[m].name)) ++m;
+      for (const char* name = colon + 1; m < COSDF_MODES && name < end;) {
+        const char* stop = name;
+        while (stop < end && *stop != ',') ++stop;
+        struct exposure* e = exposure_named(known, &count, max, name, (size_t)(stop - name), c->predicting);
+        if (e) e->directions[i] |= (unsigned char)(1u << m);
+        name = stop + (stop < end);
+      }
+      group = end + (*end == ';');
+    }
+  return count;
+}
+
+static void print_evaluation(const struct exposure* e) {
+  char name[64], phrase[256];
+  const size_t n = e->name_length < sizeof name ? e->name_length : sizeof name - 1;
+  memcpy(name, e->name, n); /* for %s: not every C library the checker links has %.*s */
+  name[n] = '\0';
+  if (cosdf_evaluation_phrase(e->name, e->name_length, phrase, sizeof phrase))
+    printf("  your build %s (%s)\n", phrase, name);
+  else
+    printf("  your build evaluates as %s does (the header of the discriminating data describes it)\n", name);
+}
+
+/* Says which wrong evaluations DISCRIMINATING records as giving exactly the
+ * (argument, direction) pairs whose results differ in the directions
+ * checked, or, failing that, all of them among others; then what the flags
+ * say.  An argument counts once for both signs and every entry point. */
+static void explain(const struct cases* c, const struct tally* t) {
+  enum { max_exposures = 64 };
+  struct exposure known[max_exposures];
+  const size_t known_count = read_exposures(c, known, max_exposures);
+  unsigned directions = 0;
+  for (int m = 0; m < COSDF_MODES; ++m)
+    if (t->honoured[m]) directions |= 1u << m;
+  long pairs = 0, elsewhere = 0;
+  for (size_t i = 0; i < c->n; ++i)
+    for (int m = 0; m < COSDF_MODES; ++m)
+      if (t->differs[i] & (1u << m)) ++*(i < c->predicting ? &pairs : &elsewhere);
+  if (t->differ > t->flags_differ) {
+    if (pairs == 0) {
+      printf("Why: every discriminating argument gives the expected results\n");
+    } else {
+      size_t exact = 0, including = 0;
+      int is_exact[max_exposures], includes[max_exposures];
+      for (size_t e = 0; e < known_count; ++e) {
+        is_exact[e] = includes[e] = 1;
+        for (size_t i = 0; i < c->predicting; ++i) {
+          const unsigned predicted = known[e].directions[i] & directions;
+          is_exact[e] &= t->differs[i] == predicted;
+          includes[e] &= (t->differs[i] & ~predicted) == 0;
+        }
+        exact += (size_t)is_exact[e];
+        including += (size_t)includes[e];
+      }
+      printf("Why: results differ for %ld (argument, direction) pair%s of the discriminating data", pairs,
+             pairs == 1 ? "" : "s");
+      if (exact == 1)
+        printf(", exactly those that one wrong evaluation named there changes:\n");
+      else if (exact > 1)
+        printf(", exactly those that each of these wrong evaluations changes (the data cannot tell them "
+               "apart):\n");
+      else if (including > 0)
+        printf(", some, not all, of those that each of these wrong evaluations changes (so the fault is\n"
+               "confined to some paths or lanes, or is one the data does not name):\n");
+      else
+        printf(", which match no wrong evaluation named there\n");
+      for (size_t e = 0; e < known_count; ++e)
+        if (exact > 0 ? is_exact[e] : includes[e]) print_evaluation(&known[e]);
+    }
+    if (elsewhere > 0)
+      printf("Results also differ for %ld (argument, direction) pair%s of the edge cases, which name no "
+             "evaluation\n",
+             elsewhere, elsewhere == 1 ? "" : "s");
+  }
+  if (t->flags_differ > 0 && t->differ > t->flags_differ)
+    printf("The status flags differ too, as they may for any other evaluation (a step that overflows,\n"
+           "underflows or meets -inf + inf in one and not the other)\n");
+  else if (t->flags_differ > 0)
+    printf("Why: the results are right but the status flags are not those the fixed evaluation raises: a\n"
+           "build that saves and restores the floating-point environment around the evaluation discards\n"
+           "them\n");
+  printf("The compiler options that keep the bits, and the environment a program must run in:\n"
+         "docs/build-options.md in the cosdf sources\n");
+  for (size_t e = 0; e < known_count; ++e) free(known[e].directions);
+}
+
+/* The verdict on a run in which something differs. */
+static void print_failure(const struct tally* t, int digest_ok) {
+  const int64_t results = t->checked - t->flags_checked, results_differ = t->differ - t->flags_differ;
+  const char* digest = digest_ok ? "" : ", and the batch's digest differs from the scalar one";
+  if (results_differ > 0 && t->flags_differ > 0)
+    printf("FAIL: results and flags differ: %" PRId64 " of %" PRId64 " results, %" PRId64 " of %" PRId64
+           " flag checks%s\n",
+           results_differ, results, t->flags_differ, t->flags_checked, digest);
+  else if (results_differ > 0)
+    printf("FAIL: results differ: %" PRId64 " of %" PRId64 " (the %" PRId64 " flag checks match)%s\n",
+           results_differ, results, t->flags_checked, digest);
+  else if (t->flags_differ > 0)
+    printf("FAIL: flags differ: %" PRId64 " of %" PRId64 " flag checks (the %" PRId64 " results match)%s\n",
+           t->flags_differ, t->flags_checked, results, digest);
+  else
+    printf("FAIL: the batch's digest differs from the scalar one (the %" PRId64 " results and flags match)\n",
+           t->checked);
+}
+
 int main(int argc, char** argv) {
   long stride = 0;
   if (argc == 5 && strcmp(argv[3], "--digest") == 0) {
@@ -431,14 +635,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE]\n", argv[0]);
     return 2;
   }
-  struct cases c = {0, 0, NULL, NULL};
-  if (!load(argv[1], &c) || !load(argv[2], &c)) {
-    free(c.x);
-    free(c.want);
+  struct cases c = {0, 0, NULL, NULL, NULL, 0};
+  const int loaded = load(argv[1], &c);
+  c.predicting = c.n;
+  if (!loaded || !load(argv[2], &c)) {
+    free_cases(&c);
     return 2;
   }
 
-  struct tally t = {0, 0, 0, cosdf_subnormal_modes(), {0}};
+  struct tally t = {.subnormal_modes = cosdf_subnormal_modes(),
+                    .cases = &c,
+                    .by_argument = calloc(c.n, sizeof(size_t)),
+                    .differs = calloc(c.n, 1)};
+  if (!t.by_argument || !t.differs) {
+    fprintf(stderr, "out of memory\n");
+    exit(2);
+  }
+  index_arguments(&t);
   if (t.subnormal_modes)
     printf(
         "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
@@ -449,12 +662,13 @@ int main(int argc, char** argv) {
   check_flags(&t);
   check_constant_argument(&t);
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
-  free(c.x);
-  free(c.want);
+  if (t.differ > 0) explain(&c, &t);
+  free_cases(&c);
+  free(t.by_argument);
+  free(t.differs);
 
   if (t.differ > 0 || !digest_ok) {
-    printf("FAIL: %" PRId64 " of %" PRId64 " results and flags differ%s\n", t.differ, t.checked,
-           digest_ok ? "" : ", and the batch's digest differs from the scalar one");
+    print_failure(&t, digest_ok);
     return 1;
   }
   /* A probe that finds even the default direction not honoured means the

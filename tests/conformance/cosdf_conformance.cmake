@@ -7,9 +7,10 @@
 # test <name> that runs it on the discriminating arguments and the edge cases
 # in every rounding direction, through __cosdf and every batch path.  The
 # test passes when every result has the expected bits; otherwise it prints
-# the first mismatches and their count, or says plainly that the program runs
-# with subnormals flushed (FTZ/DAZ) when that is all that differs.  Needs the
-# C language enabled.
+# the first mismatches, the wrong evaluations they match and their count, or
+# says plainly that the program runs with subnormals flushed (FTZ/DAZ) when
+# that is all that differs.  Damaged data files fail it before anything runs.
+# Needs the C language enabled.
 #
 # Installed, the checker, its header and data sit beside this file; in the
 # source tree the data are in tests/data and the kernel's header in math/.

@@ -1,14 +1,14 @@
-// Encodings of results and arguments, and the comparison the contract uses:
-// bit for bit, except that any NaN matches any NaN (the sign and payload of
-// a NaN the hardware makes are not part of the contract).
+// Encodings of results and arguments, and the comparison the contract uses
+// (cosdf_same_result: bit for bit, except that any NaN matches any NaN).
 #ifndef COSDF_TESTS_BITS_H
 #define COSDF_TESTS_BITS_H
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "cosdf_data_file.h"
 
 namespace cosdf::test {
 
@@ -17,10 +17,7 @@ inline std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 inline float as_float(std::uint32_t b) { return std::bit_cast<float>(b); }
 inline double as_double(std::uint64_t b) { return std::bit_cast<double>(b); }
 
-inline bool same_result(float got, float want) {
-  if (std::isnan(want)) return std::isnan(got);
-  return bits(got) == bits(want);
-}
+inline bool same_result(float got, float want) { return cosdf_same_result(bits(got), bits(want)) != 0; }
 
 inline std::string hex_bits(double x) {
   char buf[64];

@@ -3,19 +3,20 @@
 //   <argument bits> <expected bits: nearest upward downward towardzero> <note>
 // where <note> names, per direction, the wrong evaluations that give another
 // result there (discriminating.txt), or what the case is (edge_cases.txt).
-// Header-only and free of test frameworks, so that the stand-alone build
-// checkers can use it too.
+// The format, its integrity line and the refusal of a damaged file are the
+// conformance checker's own (cosdf_data_file.h), so that every tool reads the
+// files alike.  Header-only and free of test frameworks, so that the
+// stand-alone build checkers can use it too.
 #ifndef COSDF_TESTS_DISCRIMINATING_DATA_H
 #define COSDF_TESTS_DISCRIMINATING_DATA_H
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cosdf_data_file.h"
 #include "rounding.h"
 
 namespace cosdf::test {
@@ -28,23 +29,19 @@ struct DiscriminatingCase {
   std::uint32_t want(oracle::Mode m) const { return want_bits[static_cast<std::size_t>(m)]; }
 };
 
+// The cases of the file at path; throws std::runtime_error with the reason
+// ("cannot open ...", or "data file damaged: ...") if it cannot be read or
+// disagrees with its integrity line.
 inline std::vector<DiscriminatingCase> load_discriminating(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot open " + path);
+  cosdf_data_reader r;
+  if (!cosdf_data_open(&r, path.c_str())) throw std::runtime_error(r.error);
   std::vector<DiscriminatingCase> cases;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string x, want[4], note;
-    if (!(fields >> x >> want[0] >> want[1] >> want[2] >> want[3] >> note))
-      throw std::runtime_error(path + ":" + std::to_string(number) + ": expected 6 fields");
-    DiscriminatingCase c{std::stoull(x, nullptr, 16), {}, note};
-    for (std::size_t m = 0; m < 4; ++m)
-      c.want_bits[m] = static_cast<std::uint32_t>(std::stoul(want[m], nullptr, 16));
-    cases.push_back(c);
-  }
-  if (cases.empty()) throw std::runtime_error(path + ": no cases");
+  cosdf_data_case c{};
+  int status = 0;
+  while ((status = cosdf_data_next(&r, &c)) > 0)
+    cases.push_back({c.x, {c.want[0], c.want[1], c.want[2], c.want[3]}, std::string(c.note, c.note_length)});
+  cosdf_data_close(&r);
+  if (status < 0) throw std::runtime_error(r.error);
   return cases;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cosdf_batch_shapes.h"
+#include "cosdf_data_file.h"
 #include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "opaque_call.h"

@@ -19,8 +19,10 @@
 // name in the summary's build.directions_skipped.
 //
 // Exit status: 0 when everything matches and meets its bound, 1 otherwise
-// (the last line names what failed), 2 for bad options or an unusable output
-// folder (nothing is run), 130 when interrupted (no summary is written).
+// (the last line names what failed), 2 for bad options, an unusable output
+// folder, or a data file that cannot be read or is damaged ("data file
+// damaged: ...", tests/conformance/cosdf_data_file.h; nothing is run), 130
+// when interrupted (no summary is written).
 
 #include <sys/resource.h>
 
@@ -163,11 +165,11 @@ void report_build(const Build& b, const Machine& m, unsigned threads, bool quick
                           {"threads", threads}};
 }
 
-void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
-  std::printf(
-      "Discriminating arguments: %zu (tests/data/discriminating.txt and negations) in every direction,\n"
-      "against the MPFR oracle\n  %-16s%12s%12s%12s%12s\n",
-      d.arguments, "", "nearest", "upward", "downward", "towardzero");
+// file: the data file read, named as given.
+void report_discriminating(const DiscriminatingCheck& d, const std::string& file, Outcome& out) {
+  std::printf("Discriminating arguments: %zu (%s and negations) in every direction,\n"
+              "against the MPFR oracle (any NaN matching any NaN)\n  %-16s%12s%12s%12s%12s\n",
+              d.arguments, file.c_str(), "", "nearest", "upward", "downward", "towardzero");
   std::uint64_t results = 0;
   for (const auto& e : d.entry_points) results += total(e.compared);
   std::printf("  (each batch path: every length its structure implies, each argument at every element; %llu "
@@ -187,6 +189,7 @@ void report_discriminating(const DiscriminatingCheck& d, Outcome& out) {
     }
   }
   for (const auto& e : d.examples) print_mismatch(e);
+  out.summary["discriminating_file"] = file;
   out.summary["discriminating_arguments"] = d.arguments;
   out.summary["discriminating_mismatches"] = mismatches;
   out.summary["discriminating_results"] = results;
@@ -431,7 +434,8 @@ static int run(int argc, char** argv) {
   try {
     cases = cosdf::test::load_discriminating(data);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "cosdf-report: cannot read the discriminating arguments: %s\n", e.what());
+    // "cannot open ..." or "data file damaged: ...", before anything runs.
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
   const std::filesystem::path dir(out_dir);
@@ -451,7 +455,7 @@ static int run(int argc, char** argv) {
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
   report_build(this_build(), machine, plan.threads, quick, out);
-  report_discriminating(check_discriminating(cases, out.directions), out);
+  report_discriminating(check_discriminating(cases, out.directions), data, out);
   report_flags(check_flags(out.directions), out);
 
   plan.stop = &interrupted;
