@@ -404,7 +404,8 @@ static int run(int argc, char** argv) {
                             (outside ? " outside the domain" : ""));
       }
     char row[160];
-    std::snprintf(row, sizeof row, "#   %-14s%s  |%s", wrong[v].name.c_str(), counts[0].c_str(), counts[1].c_str());
+    std::snprintf(row, sizeof row, "#   %-14s%s  |%s", wrong[v].name.c_str(), counts[0].c_str(),
+                  counts[1].c_str());
     table.push_back(row);
   }
 
@@ -513,7 +514,6 @@ static int run(int argc, char** argv) {
               "# changes sign there shows.  A pair listed below that this does not\n"
               "# explain is merely rare, not impossible.\n");
   for (const auto& m : missing) std::printf("# none found: %s\n", m.c_str());
-
 
   for (const auto& l : body) std::printf("%s\n", l.c_str());
   return 0;

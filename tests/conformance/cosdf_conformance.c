@@ -163,7 +163,7 @@ static void free_cases(struct cases* c) {
 
 struct tally {
   int64_t checked, differ, environment; /* results and flags */
-  int64_t flags_checked, flags_differ;   /* flags only */
+  int64_t flags_checked, flags_differ;  /* flags only */
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
   const struct cases* cases;
