@@ -24,9 +24,12 @@
  * Exit status: 0 every result matches; 1 some differ (the first ten are
  * printed), or the arithmetic honours no rounding direction at all, so that
  * no result could be checked; 2 bad arguments or data; 3 the program runs
- * with subnormals flushed (FTZ/DAZ) and the only results that differ are
- * those that meet a subnormal intermediate, which is the environment's
- * doing, not the kernel's. */
+ * with subnormals flushed (FTZ/DAZ) and the only results that differ are in
+ * a directed mode for |x| below the threshold proved for it, where flushing
+ * decides them (the environment's doing, not the kernel's); it then says
+ * per direction "exact" or below which |x| results differ.  Flushing
+ * changes no round-to-nearest result, so a difference there, or at or
+ * above a threshold, is the kernel's: exit 1. */
 #include <fenv.h>
 #include <inttypes.h>
 #include <math.h>
@@ -98,9 +101,14 @@ static double as_double(uint64_t b) {
 static int is_nan32(uint32_t b) { return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0; }
 static int same_result(uint32_t got, uint32_t want) { return is_nan32(want) ? is_nan32(got) : got == want; }
 
-/* Below 2^-168 the smallest intermediate, x^6 times the tail, is subnormal;
- * below that, flushing subnormals can change the result. */
-static int meets_subnormals(uint64_t x) { return ((x >> 52) & 0x7FF) < 1023 - 168; }
+/* Whether some step of the evaluation of x can be tiny, so that flushing
+ * subnormals may change its flags; and whether flushing as in modes can
+ * change its result in direction m.  The thresholds are proved
+ * (cosdf_fp_environment.h). */
+static int meets_subnormals(uint64_t x) { return (x & ~(UINT64_C(1) << 63)) < COSDF_NO_TINY_STEP_FROM; }
+static int flushing_explains(uint64_t x, int m, int modes) {
+  return (x & ~(UINT64_C(1) << 63)) < cosdf_flushing_threshold(m, modes);
+}
 
 static int load(const char* path, struct cases* c) {
   FILE* f = fopen(path, "r");
@@ -149,17 +157,29 @@ static int load(const char* path, struct cases* c) {
 }
 
 struct tally {
-  long checked, differ, environment;
+  long checked, differ;
+  /* Differences that flushing subnormals explains: results per direction,
+   * and flags; and the results checked per direction. */
+  long environment[COSDF_MODES], environment_flags, checked_in[COSDF_MODES];
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
 };
 
+/* The direction of that name (the comparisons are told it by name). */
+static int direction_named(const char* mode) {
+  for (int m = 0; m < COSDF_MODES; ++m)
+    if (strcmp(modes[m].name, mode) == 0) return m;
+  return COSDF_NEAREST;
+}
+
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
                     uint32_t want) {
+  const int m = direction_named(mode);
   ++t->checked;
+  ++t->checked_in[m];
   if (same_result(got, want)) return;
-  if (t->subnormal_modes && meets_subnormals(x)) {
-    ++t->environment;
+  if (flushing_explains(x, m, t->subnormal_modes)) {
+    ++t->environment[m];
     return;
   }
   if (t->differ++ < COSDF_SHOWN)
@@ -337,7 +357,7 @@ static void compare_flags(struct tally* t, const struct flag_case* c, const char
   if (got == want) return;
   /* Flushing subnormals may change which steps underflow. */
   if (t->subnormal_modes && (!c || meets_subnormals(c->x))) {
-    ++t->environment;
+    ++t->environment_flags;
     return;
   }
   if (t->differ++ < COSDF_SHOWN) {
@@ -443,6 +463,29 @@ static void check_constant_argument(struct tally* t) {
 #endif
 }
 
+/* Per direction checked, what flushing did to the results: "exact" where it
+ * cannot change one (round to nearest), otherwise where it can; then the
+ * sum of it. */
+static void print_flushing_verdict(const struct tally* t) {
+  long explained = t->environment_flags;
+  for (int m = 0; m < COSDF_MODES; ++m) {
+    if (!t->honoured[m]) continue;
+    explained += t->environment[m];
+    const uint64_t threshold = cosdf_flushing_threshold(m, t->subnormal_modes);
+    if (threshold == 0)
+      printf("%s: exact (%ld results)\n", modes[m].name, t->checked_in[m]);
+    else
+      printf("%s: differs only for |x| < 0x%016" PRIX64 " (%a) because subnormals are flushed (%ld of %ld "
+             "results)\n",
+             modes[m].name, threshold, as_double(threshold), t->environment[m], t->checked_in[m]);
+  }
+  if (t->environment_flags)
+    printf("flags: %ld checks differ on arguments whose steps are tiny, below |x| = 0x%016" PRIX64 "\n",
+           t->environment_flags, COSDF_NO_TINY_STEP_FROM);
+  printf("NOT IEEE: subnormals are flushed, and that explains every difference (%ld of %ld checks)%s\n",
+         explained, t->checked, t->honoured[COSDF_NEAREST] ? ": round-to-nearest results are all exact" : "");
+}
+
 /* FNV-1a over the result bits, byte by byte from the low end, so that every
  * architecture hashes the same sequence. */
 static uint64_t hash(uint64_t h, uint32_t r) {
@@ -495,13 +538,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  struct tally t = {0, 0, 0, cosdf_subnormal_modes(), {0}};
+  struct tally t = {0};
+  t.subnormal_modes = cosdf_subnormal_modes();
   if (t.subnormal_modes)
-    printf(
-        "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
-        "-Ofast or -funsafe-math-optimizations.  __cosdf runs under its caller's environment, so arguments\n"
-        "below about 1e-51 give other bits here; results that differ only there are the environment's.\n",
-        cosdf_subnormal_modes_text(t.subnormal_modes));
+    printf("NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
+           "-Ofast or -funsafe-math-optimizations.  __cosdf runs under its caller's environment; flushing\n"
+           "changes no round-to-nearest result, and in a directed mode only results for |x| below a proved\n"
+           "threshold (cosdf_fp_environment.h): those are the environment's, any other difference the "
+           "kernel's.\n",
+           cosdf_subnormal_modes_text(t.subnormal_modes));
   check_cases(&c, &t);
   check_flags(&t);
   check_constant_argument(&t);
@@ -525,9 +570,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (t.subnormal_modes) {
-    printf("NOT IEEE: every result matches except %ld of %ld on arguments below about 1e-51, where the\n"
-           "environment's flushing of subnormals decides them\n",
-           t.environment, t.checked);
+    print_flushing_verdict(&t);
     return 3;
   }
   printf("PASS: all %ld results and flags match (scalar and batch, every rounding direction)\n", t.checked);
