@@ -97,9 +97,10 @@ static inline int cosdf_rounds_as(int direction) {
  * the evaluation is tiny, so FTZ and DAZ change no result and no flag.
  * Below it the result is the IEEE one down to the direction's threshold,
  * and 0x3F800000 below that, where the IEEE result is 0x3F800001 upward
- * (x other than 0) and 0x3F7FFFFF downward and toward zero (until the steps
- * underflow to zero).  In round to nearest both are 0x3F800000: flushing
- * changes no round-to-nearest result. */
+ * for x other than 0, and 0x3F7FFFFF downward from |x| = 0x1E60000000000000
+ * (2^-537) and toward zero from 0x1E6BB67AE8584CAB (1.0 below those): so
+ * flushing changes exactly those results between.  In round to nearest both
+ * are 0x3F800000: flushing changes no round-to-nearest result. */
 #define COSDF_NO_TINY_STEP_FROM UINT64_C(0x35630288C0D8FEEA)
 
 /* The |x| (bits) below which alone flushing as in modes (a set of the

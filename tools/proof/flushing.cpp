@@ -250,7 +250,7 @@ std::vector<FlushedClaim> flushed_result_claims() {
   const std::vector<Environment> all = flushing_environments();
   EnvironmentSet any{"in all 6", all}, flushed{"flushed (5)", {all.begin() + 1, all.end()}};
   EnvironmentSet ftz{"with FTZ (4)", {}}, daz{"DAZ alone", {{false, true}}},
-      ieee_or_daz{"IEEE, DAZ", {{}, {false, true}}};
+      ieee_or_daz{"IEEE, DAZ", {{}, {false, true}}}, ieee{"IEEE", {{}}};
   for (const Environment& e : all)
     if (e.flush_results) ftz.environments.push_back(e);
   const Mode n = Mode::nearest, u = Mode::upward, d = Mode::downward, z = Mode::towardzero;
@@ -269,12 +269,21 @@ std::vector<FlushedClaim> flushed_result_claims() {
         0x3F7FFFFF},
        any},
       // ...and 0x3F800000 flushed below it, where the IEEE result is
-      // 0x3F800001 upward (x other than 0) and 0x3F7FFFFF downward and
-      // toward zero (until the steps underflow to zero).
+      // 0x3F800001 upward (x other than 0; thresholds.cpp proves it) and
+      // 0x3F7FFFFF downward and toward zero down to where x * x and K2 * x2
+      // round to zero, so that flushing changes exactly the results between.
       {{"|x| <= 0x30090A968E2FE4F3", u, 0, 0x30090A968E2FE4F3, 0x3F800000}, flushed},
       {{"|x| <= 0x2006A09E678A63B2", d, 0, 0x2006A09E678A63B2, 0x3F800000}, ftz},
       {{"|x| <= 0x2006A09E678A63B1", d, 0, 0x2006A09E678A63B1, 0x3F800000}, daz},
+      {{"|x| in [0x1E60000000000000, 0x2006A09E678A63B2]", d, 0x1E60000000000000, 0x2006A09E678A63B2,
+        0x3F7FFFFF},
+       ieee},
+      {{"|x| <= 0x1E5FFFFFFFFFFFFF", d, 0, 0x1E5FFFFFFFFFFFFF, 0x3F800000}, ieee},
       {{"|x| <= 0x2006A09E678A63B2", z, 0, 0x2006A09E678A63B2, 0x3F800000}, flushed},
+      {{"|x| in [0x1E6BB67AE8584CAB, 0x2006A09E678A63B2]", z, 0x1E6BB67AE8584CAB, 0x2006A09E678A63B2,
+        0x3F7FFFFF},
+       ieee},
+      {{"|x| <= 0x1E6BB67AE8584CAA", z, 0, 0x1E6BB67AE8584CAA, 0x3F800000}, ieee},
   };
 }
 
