@@ -32,7 +32,10 @@ std::vector<double> arguments() {
   std::vector<std::uint64_t> b;
   for (const char* path : {COSDF_DISCRIMINATING_DATA, COSDF_EDGE_CASE_DATA})
     for (const auto& c : load_discriminating(path)) b.push_back(c.x_bits);
-  std::vector<std::uint64_t> thresholds{COSDF_NO_TINY_STEP_FROM};
+  // The checker's bounds, and where the IEEE result leaves 1.0 downward and
+  // toward zero, the lower ends of the bands that flushing changes there
+  // (proved in tools/proof/flushing.cpp).
+  std::vector<std::uint64_t> thresholds{COSDF_NO_TINY_STEP_FROM, 0x1E60000000000000, 0x1E6BB67AE8584CAB};
   for (const int modes : {ftz, daz, ftz | daz})
     for (int m = COSDF_UPWARD; m <= COSDF_TOWARDZERO; ++m)
       thresholds.push_back(cosdf_flushing_threshold(m, modes));
