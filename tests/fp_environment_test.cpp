@@ -4,16 +4,11 @@
 // when the kernel's results for tiny arguments change.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "bits.h"
 #include "cosdf_fp_environment.h"
 #include "math_internal.h"
+#include "scoped_flushing.h"
 #include "test_support.h"
-
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 namespace {
 
@@ -40,37 +35,9 @@ TEST(FloatingPointEnvironment, ThisProgramKeepsSubnormals) {
          "tests with -ffast-math, -Ofast or -funsafe-math-optimizations";
 }
 
-// Sets the processor's flush bits for the scope and restores them.
-class ScopedFlushing {
-public:
-#if defined(__x86_64__)
-  static constexpr bool available = true;
-  ScopedFlushing() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); } // FTZ, DAZ
-  ~ScopedFlushing() { _mm_setcsr(saved_); }
-
-private:
-  unsigned saved_;
-#elif defined(__aarch64__)
-  static constexpr bool available = true;
-  ScopedFlushing() {
-    __asm__ volatile("mrs %0, fpcr" : "=r"(saved_));
-    const std::uint64_t flushing = saved_ | (std::uint64_t{1} << 24); // FZ
-    __asm__ volatile("msr fpcr, %0" : : "r"(flushing));
-  }
-  ~ScopedFlushing() { __asm__ volatile("msr fpcr, %0" : : "r"(saved_)); }
-
-private:
-  std::uint64_t saved_;
-#else
-  static constexpr bool available = false;
-#endif
-public:
-  ScopedFlushing(const ScopedFlushing&) = delete;
-  ScopedFlushing& operator=(const ScopedFlushing&) = delete;
-};
-
 TEST(FloatingPointEnvironment, ProbeSeesFlushingAndTheKernelFeelsIt) {
-  if (!ScopedFlushing::available) GTEST_SKIP() << "no known flush control on this architecture";
+  constexpr int both = COSDF_FLUSHES_SUBNORMAL_RESULTS | COSDF_ZEROES_SUBNORMAL_OPERANDS;
+  if (!ScopedFlushing::available(both)) GTEST_SKIP() << "no known flush control on this architecture";
   // 2^-520 rounded downward: x^2 and x^4 are subnormal and move the sum
   // just below 1 (edge_cases.txt); flushed, they vanish and the result is 1.
   const double x = as_double(0x1F70000000000000);
@@ -79,13 +46,30 @@ TEST(FloatingPointEnvironment, ProbeSeesFlushingAndTheKernelFeelsIt) {
   int modes = 0;
   float flushed = 0;
   {
-    ScopedFlushing flushing;
+    ScopedFlushing flushing(both);
     modes = cosdf_subnormal_modes();
     flushed = __cosdf(x);
   }
-  EXPECT_EQ(modes, COSDF_FLUSHES_SUBNORMAL_RESULTS | COSDF_ZEROES_SUBNORMAL_OPERANDS);
+  EXPECT_EQ(modes, both);
   EXPECT_EQ(bits(flushed), 0x3F800000u);
   EXPECT_EQ(cosdf_subnormal_modes(), 0) << "the flush bits were not restored";
+}
+
+// Each mode alone too: a comparison reads a subnormal as zero under DAZ, so
+// a probe that compared the flushed product with zero took DAZ alone for
+// FTZ and DAZ.
+TEST(FloatingPointEnvironment, ProbeTellsEachModeApart) {
+  for (const int set : {int{COSDF_FLUSHES_SUBNORMAL_RESULTS}, int{COSDF_ZEROES_SUBNORMAL_OPERANDS},
+                        COSDF_FLUSHES_SUBNORMAL_RESULTS | COSDF_ZEROES_SUBNORMAL_OPERANDS}) {
+    if (!ScopedFlushing::available(set)) continue;
+    int seen = 0;
+    {
+      ScopedFlushing flushing(set);
+      seen = cosdf_subnormal_modes();
+    }
+    EXPECT_EQ(seen, set) << cosdf_subnormal_modes_text(set) << " probed as "
+                         << cosdf_subnormal_modes_text(seen);
+  }
 }
 
 } // namespace

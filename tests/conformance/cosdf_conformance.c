@@ -31,9 +31,12 @@
  * both differ), or the arithmetic honours no rounding direction at all, so
  * that no result could be checked; 2 bad arguments, or a data file that
  * cannot be read or is damaged ("data file damaged: ..."); 3 the program runs
- * with subnormals flushed (FTZ/DAZ) and the only results that differ are
- * those that meet a subnormal intermediate, which is the environment's
- * doing, not the kernel's. */
+ * with subnormals flushed (FTZ/DAZ) and the only results that differ are in
+ * a directed mode for |x| below the threshold proved for it, where flushing
+ * decides them (the environment's doing, not the kernel's); it then says
+ * per direction "exact" or below which |x| results differ.  Flushing
+ * changes no round-to-nearest result, so a difference there, or at or
+ * above a threshold, is the kernel's: exit 1. */
 #include <fenv.h>
 #include <inttypes.h>
 #include <math.h>
@@ -108,9 +111,14 @@ static double as_double(uint64_t b) {
   return d;
 }
 
-/* Below 2^-168 the smallest intermediate, x^6 times the tail, is subnormal;
- * below that, flushing subnormals can change the result. */
-static int meets_subnormals(uint64_t x) { return ((x >> 52) & 0x7FF) < 1023 - 168; }
+/* Whether some step of the evaluation of x can be tiny, so that flushing
+ * subnormals may change its flags; and whether flushing as in modes can
+ * change its result in direction m.  The thresholds are proved
+ * (cosdf_fp_environment.h). */
+static int meets_subnormals(uint64_t x) { return (x & ~(UINT64_C(1) << 63)) < COSDF_NO_TINY_STEP_FROM; }
+static int flushing_explains(uint64_t x, int m, int modes) {
+  return (x & ~(UINT64_C(1) << 63)) < cosdf_flushing_threshold(m, modes);
+}
 
 static void* grow(void* p, size_t size) {
   void* q = realloc(p, size);
@@ -162,8 +170,11 @@ static void free_cases(struct cases* c) {
 }
 
 struct tally {
-  int64_t checked, differ, environment; /* results and flags */
-  int64_t flags_checked, flags_differ;  /* flags only */
+  int64_t checked, differ;             /* results and flags */
+  int64_t flags_checked, flags_differ; /* flags only */
+  /* Differences that flushing subnormals explains: results per direction,
+   * and flags; and the results checked per direction. */
+  int64_t environment[COSDF_MODES], environment_flags, checked_in[COSDF_MODES];
   int subnormal_modes;
   int honoured[COSDF_MODES]; /* the directions checked */
   const struct cases* cases;
@@ -206,8 +217,9 @@ static void mark_difference(struct tally* t, uint64_t x, const char* mode) {
 
 static void record_difference(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
                               uint32_t want) {
-  if (t->subnormal_modes && meets_subnormals(x)) {
-    ++t->environment;
+  const int m = mode_index(mode);
+  if (flushing_explains(x, m, t->subnormal_modes)) {
+    ++t->environment[m];
     return;
   }
   mark_difference(t, x, mode);
@@ -219,6 +231,7 @@ static void record_difference(struct tally* t, uint64_t x, const char* mode, con
 static void compare(struct tally* t, uint64_t x, const char* mode, const char* how, uint32_t got,
                     uint32_t want) {
   ++t->checked;
+  ++t->checked_in[mode_index(mode)];
   if (!cosdf_same_result(got, want)) record_difference(t, x, mode, how, got, want);
 }
 
@@ -280,8 +293,12 @@ static void check_cases(const struct cases* c, struct tally* t) {
     for (size_t i = 0; i < count; ++i)
       compare(t, bits64(tape[i]), modes[m].name, "scalar", bits32(__cosdf(tape[i])), want[i]);
     struct shape_context context = {t, modes[m].name, tape, want};
-    for (size_t p = 0; p < path_count; ++p)
-      t->checked += (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
+    for (size_t p = 0; p < path_count; ++p) {
+      const int64_t compared =
+          (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
+      t->checked += compared;
+      t->checked_in[m] += compared;
+    }
   }
   fesetround(saved);
   printf("modes honoured: %s\n", *honoured ? honoured : "none");
@@ -295,7 +312,7 @@ static void record_flags_difference(struct tally* t, const struct cosdf_flag_cas
                                     const char* how, int got, int want) {
   /* Flushing subnormals may change which steps underflow. */
   if (t->subnormal_modes && (!c || meets_subnormals(c->x))) {
-    ++t->environment;
+    ++t->environment_flags;
     return;
   }
   ++t->flags_differ;
@@ -441,6 +458,31 @@ static void check_constant_argument(struct tally* t) {
 #else
   (void)t;
 #endif
+}
+
+/* Per direction checked, what flushing did to the results: "exact" where it
+ * cannot change one (round to nearest), otherwise where it can; then the
+ * sum of it. */
+static void print_flushing_verdict(const struct tally* t) {
+  int64_t explained = t->environment_flags;
+  for (int m = 0; m < COSDF_MODES; ++m) {
+    if (!t->honoured[m]) continue;
+    explained += t->environment[m];
+    const uint64_t threshold = cosdf_flushing_threshold(m, t->subnormal_modes);
+    if (threshold == 0)
+      printf("%s: exact (%" PRId64 " results)\n", modes[m].name, t->checked_in[m]);
+    else
+      printf("%s: differs only for |x| < 0x%016" PRIX64 " (%a) because subnormals are flushed (%" PRId64
+             " of %" PRId64 " results)\n",
+             modes[m].name, threshold, as_double(threshold), t->environment[m], t->checked_in[m]);
+  }
+  if (t->environment_flags)
+    printf("flags: %" PRId64 " checks differ on arguments whose steps are tiny, below |x| = 0x%016" PRIX64
+           "\n",
+           t->environment_flags, COSDF_NO_TINY_STEP_FROM);
+  printf("NOT IEEE: subnormals are flushed, and that explains every difference (%" PRId64 " of %" PRId64
+         " checks)%s\n",
+         explained, t->checked, t->honoured[COSDF_NEAREST] ? ": round-to-nearest results are all exact" : "");
 }
 
 /* FNV-1a over the result bits, byte by byte from the low end, so that every
@@ -653,11 +695,12 @@ int main(int argc, char** argv) {
   }
   index_arguments(&t);
   if (t.subnormal_modes)
-    printf(
-        "NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
-        "-Ofast or -funsafe-math-optimizations.  __cosdf runs under its caller's environment, so arguments\n"
-        "below about 1e-51 give other bits here; results that differ only there are the environment's.\n",
-        cosdf_subnormal_modes_text(t.subnormal_modes));
+    printf("NOT IEEE: in this program %s, as crtfastmath.o arranges for programs linked with -ffast-math,\n"
+           "-Ofast or -funsafe-math-optimizations.  __cosdf runs under its caller's environment; flushing\n"
+           "changes no round-to-nearest result, and in a directed mode only results for |x| below a proved\n"
+           "threshold (cosdf_fp_environment.h): those are the environment's, any other difference the "
+           "kernel's.\n",
+           cosdf_subnormal_modes_text(t.subnormal_modes));
   check_cases(&c, &t);
   check_flags(&t);
   check_constant_argument(&t);
@@ -682,10 +725,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (t.subnormal_modes) {
-    printf("NOT IEEE: every result matches except %" PRId64 " of %" PRId64
-           " on arguments below about 1e-51, where the\n"
-           "environment's flushing of subnormals decides them\n",
-           t.environment, t.checked);
+    print_flushing_verdict(&t);
     return 3;
   }
   printf("PASS: all %" PRId64 " results and flags match (scalar and batch, every rounding direction)\n",

@@ -15,6 +15,10 @@
 #ifndef COSDF_FP_ENVIRONMENT_H
 #define COSDF_FP_ENVIRONMENT_H
 
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
 enum {
   COSDF_FLUSHES_SUBNORMAL_RESULTS = 1, /* FTZ, FZ */
   COSDF_ZEROES_SUBNORMAL_OPERANDS = 2  /* DAZ, FZ */
@@ -26,9 +30,16 @@ enum {
 static inline int cosdf_subnormal_modes(void) {
   volatile double just_above_min = 0x1.0000000000001p-1022, half = 0.5;
   volatile double min_subnormal = 0x1p-1074, two_to_60 = 0x1p60;
+  /* An inexact subnormal product: FTZ makes it 0.  Its bits are tested, not
+   * its value: with DAZ alone a comparison would read it as zero. */
+  volatile double subnormal_product = just_above_min * half;
+  unsigned char bytes[sizeof(double)];
+  const double product = subnormal_product;
   int modes = 0;
-  /* An inexact subnormal product: FTZ makes it 0. */
-  if (just_above_min * half == 0.0) modes |= COSDF_FLUSHES_SUBNORMAL_RESULTS;
+  memcpy(bytes, &product, sizeof bytes);
+  modes |= COSDF_FLUSHES_SUBNORMAL_RESULTS;
+  for (size_t i = 0; i < sizeof bytes; ++i)
+    if (bytes[i] != 0) modes &= ~COSDF_FLUSHES_SUBNORMAL_RESULTS;
   /* A subnormal operand with a normal product, 2^-1014: DAZ makes it 0. */
   if (min_subnormal * two_to_60 == 0.0) modes |= COSDF_ZEROES_SUBNORMAL_OPERANDS;
   return modes;
@@ -72,6 +83,38 @@ static inline int cosdf_rounds_as(int direction) {
   case COSDF_UPWARD: return up && !down && !below;
   case COSDF_DOWNWARD: return !up && down && below;
   case COSDF_TOWARDZERO: return !up && !down && below;
+  default: return 0;
+  }
+}
+
+/* Where flushing subnormals can change a result, as bit patterns of |x|,
+ * proved for every binary64 argument by cosdf-prove on a model of the
+ * flushed evaluation (tools/proof/flushing.h, under tininess judged after
+ * rounding as on x86 and before rounding as on Arm); the proofs' test
+ * (tests/proof_test.cpp) proves these very values and shows each sharp.
+ *
+ * From COSDF_NO_TINY_STEP_FROM up (and for infinities and NaN) no step of
+ * the evaluation is tiny, so FTZ and DAZ change no result and no flag.
+ * Below it the result is the IEEE one down to the direction's threshold,
+ * and 0x3F800000 below that, where the IEEE result is 0x3F800001 upward
+ * for x other than 0, and 0x3F7FFFFF downward from |x| = 0x1E60000000000000
+ * (2^-537) and toward zero from 0x1E6BB67AE8584CAB (1.0 below those): so
+ * flushing changes exactly those results between.  In round to nearest both
+ * are 0x3F800000: flushing changes no round-to-nearest result. */
+#define COSDF_NO_TINY_STEP_FROM UINT64_C(0x35630288C0D8FEEA)
+
+/* The |x| (bits) below which alone flushing as in modes (a set of the
+ * flags above) can change a result in the given direction; 0: none. */
+static inline uint64_t cosdf_flushing_threshold(int direction, int modes) {
+  if (modes == 0) return 0;
+  switch (direction) {
+  case COSDF_UPWARD: return UINT64_C(0x30090A968E2FE4F4);
+  /* Downward, the product K2 * x2 just below the smallest normal in
+   * magnitude rounds to it: DAZ alone keeps it, FTZ flushes it as tiny. */
+  case COSDF_DOWNWARD:
+    return modes == COSDF_ZEROES_SUBNORMAL_OPERANDS ? UINT64_C(0x2006A09E678A63B2)
+                                                    : UINT64_C(0x2006A09E678A63B3);
+  case COSDF_TOWARDZERO: return UINT64_C(0x2006A09E678A63B3);
   default: return 0;
   }
 }

@@ -30,7 +30,8 @@
 #               all five by default; "none" where the arithmetic raises
 #               none);
 #   not-ieee    the program runs with subnormals flushed and every result
-#               that does not depend on that matches (exit 3);
+#               that does not depend on that matches (exit 3), and the
+#               checker says so per direction: round to nearest exact;
 #   wrong       some results differ (the control of a guard);
 #   refused:RE  the kernel file does not compile, with a message matching RE.
 # It writes WORK_DIR/result.tsv: architecture, compiler, flags, outcome, and
@@ -170,7 +171,14 @@ sampled="sampled digest"
 [ "$stride" = - ] && sampled="no digest"
 case $expect:$status in
 bits*:0) record "bit-identical ($sampled)" "$modes" ;;
-not-ieee:3) record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" "$modes" ;;
+not-ieee:3)
+  # Flushing changes no round-to-nearest result (tools/proof/flushing.h).
+  if [[ " $modes " == *" nearest "* ]] && ! grep -q '^nearest: exact ' "$work/check.log"; then
+    echo "FAIL: the flushed program's verdict does not say that round to nearest is exact"
+    exit 1
+  fi
+  record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" "$modes"
+  ;;
 wrong:1)
   echo "without its $control guard the kernel gives wrong bits, as it must"
   record "control: wrong bits once the $control guard is deleted" "$modes"

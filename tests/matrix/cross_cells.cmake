@@ -42,6 +42,10 @@ endfunction()
 # Targets with fused multiply-add.
 cosdf_cross_pair(aarch64 bits aarch64-linux-gnu ${CROSS_CLANG})
 cosdf_cross_control(aarch64 aarch64-linux-gnu ${CROSS_CLANG})
+# A caller linked with -Ofast: crtfastmath.o sets FPCR.FZ, flushing results
+# (tiny before rounding) and operands at once, and the checker must explain
+# every difference by the thresholds proved for that rule (exit 3).
+cosdf_cross(aarch64.gcc.Ofast-caller not-ieee aarch64-linux-gnu - CALLER -Ofast -std=gnu++20 -O2)
 cosdf_cross_pair(riscv64 bits riscv64-linux-gnu ${CROSS_CLANG})
 cosdf_cross_control(riscv64 riscv64-linux-gnu "")
 cosdf_cross_pair(powerpc64le bits powerpc64le-linux-gnu ${CROSS_CLANG})

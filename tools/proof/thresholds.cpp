@@ -69,6 +69,11 @@ bool gives(const Enclosure& e, std::uint32_t want) {
   return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
 }
 
+using tools::hex32;
+using tools::hex64;
+
+} // namespace
+
 // An argument in [x_first, x_last] whose square rounds to x2.  For a normal
 // x2, R(x*x) = x2 needs |x*x - x2| <= ulp(x2), so x lies within an ulp of the
 // exact square root and within two of the rounded one: the search next to
@@ -83,11 +88,6 @@ std::optional<double> argument_for(double x2, double x_first, double x_last, Mod
   }
   return std::nullopt;
 }
-
-using tools::hex32;
-using tools::hex64;
-
-} // namespace
 
 std::vector<Claim> stated_thresholds() {
   const Mode n = Mode::nearest;

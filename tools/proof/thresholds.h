@@ -19,6 +19,7 @@
 #define COSDF_PROOF_THRESHOLDS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ std::vector<Claim> stated_thresholds();
 std::vector<Claim> directed_thresholds();
 
 ClaimResult prove(const Variant& v, const Claim& c);
+
+// An argument in [x_first, x_last] whose square rounds to x2 in direction m,
+// if any; a zero, subnormal or infinite x2 counts as reached by the nearest
+// end of the range.
+std::optional<double> argument_for(double x2, double x_first, double x_last, oracle::Mode m);
 
 } // namespace cosdf::proof
 

@@ -91,6 +91,35 @@ void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, s
   }
 }
 
+std::string proved_text(const proof::ClaimResult& res) {
+  return res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
+                    : "REFUTED: " + res.detail;
+}
+
+// What flushing subnormals (FTZ, DAZ) changes: nothing where no step is
+// tiny, and below that the same result with and without flushing down to
+// each direction's threshold (tools/proof/flushing.h).  Proved on the
+// flushed model, not measured: the unit tests run the kernel flushed.
+void flushing_rows(const proof::Variant& v, ProofResults& r) {
+  for (const auto& c : proof::no_tiny_step_claims()) {
+    const proof::ClaimResult res = proof::prove_no_tiny_step(v, c);
+    r.rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), "no step tiny", "-",
+                      proved_text(res), res.proved});
+    r.flushing.push_back({c, {}, res});
+  }
+  for (const auto& f : proof::flushed_result_claims()) {
+    proof::ClaimResult all{true, 0, ""};
+    for (const auto& e : f.in.environments) {
+      const proof::ClaimResult res = proof::prove_in(v, f.claim, e);
+      all.intervals += res.intervals;
+      if (!res.proved && all.proved) all = {false, all.intervals, res.detail};
+    }
+    r.rows.push_back({f.claim.arguments + ", " + std::string(oracle::name(f.claim.mode)),
+                      hex32(f.claim.want) + " " + f.in.name, "-", proved_text(all), all.proved});
+    r.flushing.push_back({f.claim, f.in.environments, all});
+  }
+}
+
 } // namespace
 
 std::vector<std::string> ProofResults::failures() const {
@@ -170,6 +199,7 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
       r.thresholds.emplace_back(c, res);
     }
   }
+  flushing_rows(v, r);
   return r;
 }
 
@@ -178,13 +208,18 @@ void print_proofs(const ProofResults& r) {
       "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
       "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
-  std::printf("  %-50s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
+  std::printf("  %-60s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
   for (const auto& row : r.rows)
-    std::printf("  %-50s %-24s %-24s %-44s %s\n", row.figure.c_str(), row.stated.c_str(),
+    std::printf("  %-60s %-24s %-24s %-44s %s\n", row.figure.c_str(), row.stated.c_str(),
                 row.measured.c_str(), row.proved.c_str(),
                 !row.pass           ? "FAILS"
                 : row.informational ? "-"
                                     : "proved");
+  if (!r.flushing.empty())
+    std::printf(
+        "  Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
+        "  below, a result \"in all 6\" holds with neither, FTZ, DAZ and both, FTZ judging tininess after\n"
+        "  rounding (x86) and before it (Arm), so there flushing changes no result either.\n");
 }
 
 nlohmann::json proofs_json(const ProofResults& r) {
@@ -209,6 +244,18 @@ nlohmann::json proofs_json(const ProofResults& r) {
                                {"proved", res.proved},
                                {"x2_intervals", res.intervals},
                                {"detail", res.detail}});
+  for (const auto& f : r.flushing) {
+    nlohmann::json environments = nlohmann::json::array();
+    for (const auto& e : f.environments) environments.push_back(e.describe());
+    j["flushing"].push_back(
+        {{"arguments", f.claim.arguments},
+         {"mode", std::string(oracle::name(f.claim.mode))},
+         {"claim", f.environments.empty() ? "no step tiny" : "result " + hex32(f.claim.want)},
+         {"environments", environments},
+         {"proved", f.result.proved},
+         {"x2_intervals", f.result.intervals},
+         {"detail", f.result.detail}});
+  }
   for (const auto& row : r.rows)
     j["rows"].push_back({{"figure", row.figure},
                          {"stated", row.stated},

@@ -15,6 +15,7 @@
 
 #include "certify.h"
 #include "evaluation.h"
+#include "flushing.h"
 #include "polynomial.h"
 #include "sweep.h"
 #include "thresholds.h"
@@ -35,10 +36,19 @@ struct ProofRow {
   bool informational = false; // nothing stated: no verdict
 };
 
+// A claim about flushing subnormals: with no environments, "no step is
+// tiny"; otherwise the claim's result in each of them.
+struct FlushingProof {
+  proof::Claim claim;
+  std::vector<proof::Environment> environments;
+  proof::ClaimResult result;
+};
+
 struct ProofResults {
   std::string tool_failure; // a prover that could not run, if any
   proof::Certificates certificates{};
   std::vector<std::pair<proof::Claim, proof::ClaimResult>> thresholds;
+  std::vector<FlushingProof> flushing;
   std::vector<ProofRow> rows;
   double result_error_ulp = 0;                   // round to nearest, bound on |result - cos x|
   double midpoint_distance_ulp = 0;              // a misrounded cos x lies this close to a midpoint
