@@ -666,6 +666,16 @@ static void print_failure(const struct tally* t, int digest_ok) {
 
 int main(int argc, char** argv) {
   long stride = 0;
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    printf("usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE]\n"
+           "Checks this build of __cosdf against the data files' expected bits (discriminating.txt and\n"
+           "edge_cases.txt, installed beside this source): every argument in every rounding direction the\n"
+           "arithmetic honours, through __cosdf and every batch path and length, and the status flags.\n"
+           "Exit status: 0 pass, 1 a difference, 2 bad arguments or data, 3 subnormals flushed (FTZ/DAZ)\n"
+           "and that explains every difference.\n",
+           argv[0]);
+    return 0;
+  }
   if (argc == 5 && strcmp(argv[3], "--digest") == 0) {
     char* end;
     stride = strtol(argv[4], &end, 10);
