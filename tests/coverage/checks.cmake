@@ -25,7 +25,6 @@ foreach(check conformance report)
     # The checker on the instrumented build, which must pass as the
     # kernel does.
     cosdf_add_conformance_test(NAME coverage.conformance_checker TARGET ${kernel})
-    list(APPEND checkers_of_the_kernel coverage.conformance_checker)
     add_test(NAME coverage.conformance
              COMMAND ${measure} $<TARGET_FILE:coverage.conformance_checker> ${conformance_data}/discriminating.txt
                      ${conformance_data}/edge_cases.txt)

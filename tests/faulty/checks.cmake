@@ -42,7 +42,6 @@ foreach(variant IN LISTS COSDF_FAULTS)
   # The checker on the variant is a program of its own; its test runs it
   # through the verdict, which takes a death on the fault as a rejection.
   cosdf_add_conformance_checker(NAME faulty.${variant}.checker TARGET ${kernel})
-  list(APPEND checkers_of_the_kernel faulty.${variant}.checker)
   get_property(data GLOBAL PROPERTY COSDF_CONFORMANCE_DATA)
   add_test(NAME faulty.${variant}.conformance
            COMMAND ${verdict} "-DREJECTS=\nFAIL: " "-DACCEPTS=\nPASS: all [0-9]+ results and flags match"
