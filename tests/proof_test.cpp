@@ -1,6 +1,8 @@
 // The threshold proofs are sharp: a claim that reaches one argument past a
 // stated threshold must be refuted, at exactly that argument, and the result
-// the refutation names must be the MPFR oracle's for that argument.
+// the refutation names must be the MPFR oracle's for that argument.  A NaN
+// claim over a range where only some x give NaN is refuted too: a range of
+// x2 that may hold NaN is not one that holds only NaN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +34,8 @@ const FalseClaim false_claims[] = {
     {{"0x410E2D8401CF2F60 <= |x| <= 2^512", Mode::nearest, 0x410E2D8401CF2F60, 0x5FF0000000000000,
       0x7F800000},
      0x5FF0000000000000},
+    {{"2^511 <= |x| <= 2^512", Mode::nearest, 0x5FE0000000000000, 0x5FF0000000000000, 0x7FC00000},
+     0x5FE0000000000000},
     {{"0 < |x| <= 0x3E50000000BCE860", Mode::upward, 1, 0x3E50000000BCE860, 0x3F800001}, 0x3E50000000BCE860},
 };
 
