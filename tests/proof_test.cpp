@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include "bits.h"
+#include "certify.h"
 #include "mpfr_oracle.h"
 #include "test_support.h"
 #include "thresholds.h"
@@ -56,5 +59,35 @@ TEST_P(ThresholdProof, RefutesAClaimOneArgumentTooLongAtThatArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePastEachThreshold, ThresholdProof, testing::ValuesIn(false_claims));
+
+// Sollya's output is read strictly: every line a known record, every figure
+// a whole hexadecimal float.  Read loosely, "supnorm error error" was the
+// enclosure [0, 0], which proves any bound.
+TEST(SollyaOutput, ReadsEachFigureExactly) {
+  const cosdf::proof::PolynomialCertificate c =
+      cosdf::proof::parse_sollya("supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n"
+                                 "extremum 0x1.b1cff5bcd5a1ep-3 -0x1.d809c3e38dfdcp-35 -0x1p-35\n");
+  EXPECT_EQ(bits(c.supnorm.lo), 0x3DCD809C4B80EDB7u);
+  EXPECT_EQ(bits(c.supnorm.hi), 0x3DCD809C4B80EDB8u);
+  ASSERT_EQ(c.extrema.size(), 1u);
+  EXPECT_EQ(bits(c.extrema[0].x), 0x3FCB1CFF5BCD5A1Eu);
+  EXPECT_EQ(bits(c.extrema[0].e.lo), 0xBDCD809C3E38DFDCu);
+  EXPECT_EQ(bits(c.extrema[0].e.hi), 0xBDC0000000000000u);
+}
+
+TEST(SollyaOutput, RefusesWhatIsNotAFigure) {
+  const char* const outputs[] = {
+      "supnorm error error\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35junk\n",
+      "supnorm [0x1.d8p-35;0x1.d9p-35] 0x1.d9p-35\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\nextremum 0x1.b1p-3 error error\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\nWarning: the precision was too low\n",
+      "supnorm 0x1.d809c4b80edb7p-35\n",
+      "supnorm 0x1.d809c4b80edb7p-35 1e-10\n",
+      "extremum 0x1.b1p-3 -0x1p-35 -0x1p-35\n", // no supremum norm
+  };
+  for (const char* output : outputs)
+    EXPECT_THROW(cosdf::proof::parse_sollya(output), std::runtime_error) << output;
+}
 
 } // namespace

@@ -50,6 +50,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 // Throws with the tool's output if a tool fails or prints no result.
 Certificates certify(const std::filesystem::path& script_dir);
 
+// The figures of Sollya's output (polynomial.sollya); throws on a line or a
+// number it does not recognise.
+PolynomialCertificate parse_sollya(const std::string& output);
+
 // Gappa's enclosure of the goal in its output ("... in [a, b]").
 Enclosure64 parse_gappa(const std::string& output);
 
