@@ -15,7 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "certify.h"
-#include "proof.h"
+#include "results.h"
 #include "scripts.h"
 #include "tool_main.h"
 #include "variant_options.h"
@@ -65,8 +65,8 @@ static int run(int argc, char** argv) {
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
   cosdf::proof::write_scripts(cosdf::proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), work);
-  const cosdf::report::ProofResults r = cosdf::report::run_proofs(v, work, nullptr);
-  cosdf::report::print_proofs(r);
+  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, work, nullptr);
+  cosdf::proof::print_proofs(r);
   auto failures = r.failures();
   if (coq) {
     std::printf(

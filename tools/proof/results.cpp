@@ -1,4 +1,4 @@
-#include "proof.h"
+#include "results.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "math_internal.h"
 #include "stated_accuracy.h"
 #include "text_format.h"
 
-namespace cosdf::report {
+namespace cosdf::proof {
 namespace {
 
 using oracle::Mode;
@@ -24,23 +23,23 @@ double up(double v) { return std::nextafter(v, HUGE_VAL); }
 
 // An interval of certified values agrees with a figure stated to some digits
 // when both its ends round to it.
-bool rounds_to(const char* fmt, const proof::Enclosure64& e, const std::string& stated) {
+bool rounds_to(const char* fmt, const Enclosure64& e, const std::string& stated) {
   return format(fmt, e.lo) == stated && format(fmt, e.hi) == stated;
 }
 
-std::string enclosure(const char* fmt, const proof::Enclosure64& e) {
+std::string enclosure(const char* fmt, const Enclosure64& e) {
   return "[" + format(fmt, e.lo) + ", " + format(fmt, e.hi) + "]";
 }
 
 // The kernel's bits at both ends of a claim's range and at their negations,
 // in the claim's direction.
-std::string measure(const proof::Claim& c) {
+std::string measure(float (*kernel)(double), const Claim& c) {
   const oracle::ScopedRounding mode(c.mode);
   if (!mode.ok()) return "(mode refused)";
   std::string got;
   for (const std::uint64_t b : {c.x_first, c.x_last}) {
     for (const std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
-      const float r = __cosdf(std::bit_cast<double>(b ^ sign));
+      const float r = kernel(std::bit_cast<double>(b ^ sign));
       const std::string s = std::isnan(r) ? "NaN" : hex32(std::bit_cast<std::uint32_t>(r));
       if (got.empty())
         got = s;
@@ -51,24 +50,24 @@ std::string measure(const proof::Claim& c) {
   return got + (c.x_first == c.x_last ? "" : " at both ends");
 }
 
-void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
+void polynomial_rows(const PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
-                  m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.15e", p.supnorm),
-                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
+                  m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
+                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi)});
   const auto& peaks = stated::peaks;
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
     std::string measured = "-";
-    if (m && i < m->polynomial.extrema.size())
-      measured = format("%.4e", m->polynomial.extrema[i].second) + " at " +
-                 format("%.5f", m->polynomial.extrema[i].first);
+    if (m && i < m->polynomial_extrema.size())
+      measured = format("%.4e", m->polynomial_extrema[i].second) + " at " +
+                 format("%.5f", m->polynomial_extrema[i].first);
     if (i >= p.extrema.size() || p.extrema.size() != std::size(peaks)) {
       rows.push_back({figure, stated, measured,
                       format("%.0f extrema found", static_cast<double>(p.extrema.size())), false});
       continue;
     }
-    const proof::Point& e = p.extrema[i];
+    const Point& e = p.extrema[i];
     // The peak is at least |e| at the located point and at most the supnorm.
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
                     rounds_to("%.3e", e.e, peaks[i].value) && format("%.4f", e.x) == peaks[i].where &&
@@ -81,11 +80,11 @@ void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, s
       rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false});
       continue;
     }
-    const proof::Point& v = p.values[i];
+    const Point& v = p.values[i];
     std::string measured = "-";
-    if (m && i == 0) measured = format("%.4e", m->polynomial.at_quarter_pi);
-    if (m && i > 0 && i - 1 < m->polynomial.beyond.size())
-      measured = format("%.3e", m->polynomial.beyond[i - 1].second);
+    if (m && i == 0) measured = format("%.4e", m->polynomial_at_quarter_pi);
+    if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
+      measured = format("%.3e", m->polynomial_beyond[i - 1].second);
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
                     enclosure("%.6e", v.e), rounds_to(digits[i], v.e, at[i])});
   }
@@ -101,16 +100,16 @@ std::vector<std::string> ProofResults::failures() const {
   return f;
 }
 
-ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& script_dir, const Measured* m) {
+ProofResults run_proofs(const Variant& v, const std::filesystem::path& script_dir, const Measured* m) {
   ProofResults r;
   try {
-    r.certificates = proof::certify(script_dir);
+    r.certificates = certify(script_dir);
   } catch (const std::exception& e) {
     r.tool_failure = e.what();
   }
   auto& rows = r.rows;
   if (r.tool_failure.empty()) {
-    const proof::Certificates& c = r.certificates;
+    const Certificates& c = r.certificates;
     polynomial_rows(c.polynomial, m, rows);
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
@@ -136,10 +135,8 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
         r.boundary_distance_ulp[i] = distance;
       }
     }
-    const Accuracy* a32 = m ? &m->sweeps.binary32.accuracy : nullptr;
-    const Accuracy* a64 = m ? &m->sweeps.binary64.accuracy : nullptr;
-    const double max_ulp = m ? std::max(a32->max_ulp, a64->max_ulp) : 0;
-    const double max_distance = m ? std::max(a32->max_misrounded_distance, a64->max_misrounded_distance) : 0;
+    const double max_ulp = m ? m->max_ulp : 0;
+    const double max_distance = m ? m->max_misrounded_distance : 0;
     rows.push_back({"error of the result, nearest", stated::result_error_text,
                     m ? format("%.5f ulp", max_ulp) : "-", format("<= %.7f ulp", r.result_error_ulp),
                     r.result_error_ulp <= stated::result_error_ulp && max_ulp <= r.result_error_ulp});
@@ -155,14 +152,14 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
            r.boundary_distance_ulp[i] < 0.5, true});
     }
   }
-  for (const auto& claims : {proof::stated_thresholds(), proof::directed_thresholds()}) {
+  for (const auto& claims : {stated_thresholds(), directed_thresholds()}) {
     for (const auto& c : claims) {
-      const proof::ClaimResult res = proof::prove(v, c);
+      const ClaimResult res = prove(v, c);
       const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
       // In a direction the arithmetic does not honour the kernel gives
       // round-to-nearest bits, which say nothing about the claim.
       const bool skipped = m && !m->directions[static_cast<std::size_t>(c.mode)];
-      const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(c);
+      const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(m->kernel, c);
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
                       res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                                  : "REFUTED: " + res.detail,
@@ -220,4 +217,4 @@ nlohmann::json proofs_json(const ProofResults& r) {
   return j;
 }
 
-} // namespace cosdf::report
+} // namespace cosdf::proof
