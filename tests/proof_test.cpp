@@ -8,13 +8,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "bits.h"
 #include "certify.h"
 #include "mpfr_oracle.h"
+#include "results.h"
+#include "scripts.h"
 #include "test_support.h"
 #include "thresholds.h"
 
@@ -88,6 +93,38 @@ TEST(SollyaOutput, RefusesWhatIsNotAFigure) {
   };
   for (const char* output : outputs)
     EXPECT_THROW(cosdf::proof::parse_sollya(output), std::runtime_error) << output;
+}
+
+// The proofs run the scripts they generate, never ones found in their work
+// folder: with two roundings removed, Gappa proves a smaller bound for an
+// evaluation that is not the kernel's.
+TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
+  namespace proof = cosdf::proof;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "cosdf_tampered_scripts";
+  const std::filesystem::path script = dir / proof::gappa_script(Mode::nearest);
+  const proof::Variant v{};
+  proof::write_scripts(proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), dir);
+  std::ifstream in(script);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  const std::string generated = text.str();
+  std::string tampered = generated;
+  for (const std::string step : {"k2x2 = rnd(K2 * x2);", "k4x4 = rnd(K4 * x4);"}) {
+    const std::size_t at = tampered.find(step);
+    ASSERT_NE(at, std::string::npos) << step;
+    tampered.replace(at, step.size(), step.substr(0, 7) + step.substr(11, 7) + ";");
+  }
+  std::ofstream(script) << tampered;
+  const double tampered_bound = proof::certify(dir).rounding[0].magnitude();
+
+  const proof::ProofResults r = proof::run_proofs(v, COSDF_PROOF_TEMPLATES, dir, nullptr);
+  ASSERT_EQ(r.tool_failure, "");
+  EXPECT_GT(r.certificates.rounding[0].magnitude(), tampered_bound);
+  std::ifstream after(script);
+  std::ostringstream now;
+  now << after.rdbuf();
+  EXPECT_EQ(now.str(), generated);
 }
 
 } // namespace

@@ -64,8 +64,7 @@ static int run(int argc, char** argv) {
 
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
-  cosdf::proof::write_scripts(cosdf::proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), work);
-  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, work, nullptr);
+  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, COSDF_PROOF_TEMPLATES, work, nullptr);
   cosdf::proof::print_proofs(r);
   auto failures = r.failures();
   if (coq) {

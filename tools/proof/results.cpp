@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "scripts.h"
 #include "stated_accuracy.h"
 #include "text_format.h"
 
@@ -100,10 +101,12 @@ std::vector<std::string> ProofResults::failures() const {
   return f;
 }
 
-ProofResults run_proofs(const Variant& v, const std::filesystem::path& script_dir, const Measured* m) {
+ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_dir,
+                        const std::filesystem::path& work_dir, const Measured* m) {
   ProofResults r;
   try {
-    r.certificates = certify(script_dir);
+    write_scripts(generate_scripts(v, template_dir), work_dir);
+    r.certificates = certify(work_dir);
   } catch (const std::exception& e) {
     r.tool_failure = e.what();
   }

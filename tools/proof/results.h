@@ -52,8 +52,13 @@ struct ProofResults {
   std::vector<std::string> failures() const; // empty: every proof holds
 };
 
-// Proves the figures for variant v with the generated scripts in script_dir.
-ProofResults run_proofs(const Variant& v, const std::filesystem::path& script_dir, const Measured* measured);
+// Proves the figures for variant v: writes its scripts, generated from the
+// templates in template_dir, into work_dir (created if need be) and runs
+// them.  Never scripts written earlier: a script edited after generation,
+// say with a rounding removed, would prove a smaller bound for another
+// evaluation.  A failure to write them counts as a tool failure.
+ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_dir,
+                        const std::filesystem::path& work_dir, const Measured* measured);
 
 void print_proofs(const ProofResults& r);
 nlohmann::json proofs_json(const ProofResults& r);

@@ -434,7 +434,7 @@ static int run(int argc, char** argv) {
                                         out.directions,
                                         __cosdf};
   const cosdf::proof::ProofResults proofs =
-      cosdf::proof::run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
+      cosdf::proof::run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", &measured);
 
   report_bits(plan, s, out);
   report_accuracy(s, out);
