@@ -8,18 +8,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bits.h"
 #include "certify.h"
 #include "mpfr_oracle.h"
 #include "results.h"
 #include "scripts.h"
+#include "stated_accuracy.h"
 #include "test_support.h"
 #include "thresholds.h"
 
@@ -125,6 +128,24 @@ TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
   std::ostringstream now;
   now << after.rdbuf();
   EXPECT_EQ(now.str(), generated);
+}
+
+// A stated bound is checked as stated: its text "<= N" and the number the
+// proofs compare with are the same (a statement "about +-1e-16" checked
+// against 1e-15 let ten times the stated error pass).
+TEST(StatedFigures, EachBoundIsCheckedAgainstTheNumberItsTextStates) {
+  namespace stated = cosdf::stated;
+  const std::pair<const char*, double> bounds[] = {
+      {stated::polynomial_error_text, stated::polynomial_error},
+      {stated::sum_error_nearest_text, stated::sum_error_nearest},
+      {stated::sum_error_directed_text, stated::sum_error_directed},
+      {stated::result_error_text, stated::result_error_ulp},
+  };
+  for (const auto& [text, bound] : bounds) {
+    const std::string t = text;
+    ASSERT_EQ(t.rfind("<= ", 0), 0u) << t;
+    EXPECT_EQ(std::strtod(t.c_str() + 3, nullptr), bound) << t;
+  }
 }
 
 } // namespace

@@ -117,9 +117,11 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
+      const bool nearest = oracle::all_modes[i] == Mode::nearest;
       rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])),
-                      stated::sum_error_text, "-", enclosure("%.4e", c.rounding[i]),
-                      sum_error < stated::sum_error_limit});
+                      nearest ? stated::sum_error_nearest_text : stated::sum_error_directed_text, "-",
+                      enclosure("%.4e", c.rounding[i]),
+                      sum_error <= (nearest ? stated::sum_error_nearest : stated::sum_error_directed)});
       // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
       // [1/2, 1], where binary32 values are 2^-24 = 1 ulp apart.  In round
       // to nearest a sum up to 1 rounds to within half an ulp, so the result
