@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,22 +24,55 @@
 
 namespace {
 
+// The assumptions a proof of the chain may rest on: the classical axioms of
+// Coq's real numbers, and the specifications of the primitive 63-bit
+// integers (Uint63, PrimInt63) that CoqInterval computes with.  Anything
+// else, such as a lemma closed with Admitted or an Axiom of the script's own,
+// is a gap in the proof that coqc accepts with exit status 0.
+bool expected_assumption(const std::string& name) {
+  static const std::set<std::string> axioms{"ClassicalDedekindReals.sig_forall_dec",
+                                            "ClassicalDedekindReals.sig_not_dec", "Classical_Prop.classic",
+                                            "FunctionalExtensionality.functional_extensionality_dep"};
+  return axioms.count(name) || name.rfind("Uint63.", 0) == 0 || name.rfind("PrimInt63.", 0) == 0;
+}
+
+// What coqc printed for "Print Assumptions": either nothing assumed, or a
+// list after "Axioms:", one name at the start of a line and its type
+// indented below.  Returns the unexpected assumptions, or why the output is
+// not such a list.
+std::string unexpected_assumptions(const std::string& output) {
+  const std::size_t list = output.find("\nAxioms:\n");
+  if (list == std::string::npos)
+    return output.find("Closed under the global context") == std::string::npos ? "no list of assumptions"
+                                                                               : "";
+  std::istringstream lines(output.substr(list + 9));
+  std::string line, unexpected;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == ' ') continue;
+    const std::string name = line.substr(0, line.find(' '));
+    if (!expected_assumption(name)) unexpected += (unexpected.empty() ? "" : ", ") + name;
+  }
+  return unexpected;
+}
+
 // Coq checks the round-to-nearest chain: Gappa's proof of the rounding
 // errors, given the polynomial's error bound, and CoqInterval's proof of that
-// bound.  Returns what failed.
+// bound.  coqc's exit status says only that the file was accepted, so the
+// file then names the theorem (which must be there with its statement) and
+// its assumptions (which must be only the expected axioms).  Returns what
+// failed.
 std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
   using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
-  std::vector<std::string> failures;
   const std::filesystem::path proof = work / "chain_nearest.v";
   const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
   if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
   {
     std::ifstream glue(work / chain_coq_script);
     std::ofstream out(proof, std::ios::app);
-    out << glue.rdbuf();
+    out << glue.rdbuf() << "\nCheck " << chain_theorem << ".\nPrint Assumptions " << chain_theorem << ".\n";
     if (!glue || !out) return {"cannot append " + chain_coq_script + " to " + proof.string()};
   }
   const Enclosure64 e = parse_gappa(g.output);
@@ -46,9 +81,18 @@ std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
               proof.filename().c_str(), e.lo, e.hi);
   std::fflush(stdout);
   const ProgramRun c = run_program(COSDF_COQC, {"-q", proof.string()});
-  std::printf(" %s\n%s", c.status == 0 ? "checked" : "REJECTED", c.output.c_str());
-  if (c.status != 0) failures.push_back("Coq rejects " + proof.filename().string());
-  return failures;
+  std::string failure;
+  if (c.status != 0) {
+    failure = "Coq rejects " + proof.filename().string();
+  } else if (c.output.rfind(chain_theorem + "\n     : forall xx : R,", 0) != 0) {
+    failure = "Coq does not state " + chain_theorem + " for every real xx";
+  } else if (const std::string u = unexpected_assumptions(c.output); !u.empty()) {
+    failure = "Coq's proof of " + chain_theorem + " assumes " + u;
+  }
+  std::printf(" %s\n%s", failure.empty() ? "checked, on the expected axioms only" : "REJECTED",
+              failure.empty() ? "" : c.output.c_str());
+  if (failure.empty()) return {};
+  return {failure};
 }
 
 } // namespace
@@ -57,14 +101,16 @@ static int run(int argc, char** argv) {
   CLI::App app{"Proves the kernel's accuracy and thresholds for every binary64 argument"};
   std::string work = COSDF_DEFAULT_PROOF_WORK_DIR;
   bool coq = false;
+  std::string templates = COSDF_PROOF_TEMPLATES;
   app.add_option("--work", work, "folder for the generated scripts")->capture_default_str();
+  app.add_option("--templates", templates, "folder of the script templates")->capture_default_str();
   app.add_flag("--coq", coq, "also have Coq re-check the round-to-nearest proof and the polynomial bound");
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
-  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, COSDF_PROOF_TEMPLATES, work, nullptr);
+  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, nullptr);
   cosdf::proof::print_proofs(r);
   auto failures = r.failures();
   if (coq) {

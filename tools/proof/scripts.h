@@ -25,7 +25,8 @@ inline const std::string sollya_script = "polynomial.sollya";
 // assumption for c = cos x with CoqInterval.
 inline const std::string chain_gappa_script = "chain-nearest.g";
 inline const std::string chain_coq_script = "chain.v";
-std::string gappa_script(oracle::Mode m); // "rounding-nearest.g", ...
+inline const std::string chain_theorem = "sum_error_nearest"; // the theorem chain.v proves
+std::string gappa_script(oracle::Mode m);                     // "rounding-nearest.g", ...
 
 // The scripts for v, from the templates polynomial.sollya.in,
 // rounding.gappa.in and chain.v.in in template_dir.  Throws if a template is missing or
