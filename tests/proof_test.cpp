@@ -5,6 +5,7 @@
 // x2 that may hold NaN is not one that holds only NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bits.h"
 #include "certify.h"
@@ -147,5 +149,55 @@ TEST(StatedFigures, EachBoundIsCheckedAgainstTheNumberItsTextStates) {
     EXPECT_EQ(std::strtod(t.c_str() + 3, nullptr), bound) << t;
   }
 }
+
+// The number of extrema is proved, not counted from a numerical search: the
+// rows hold only with exactly as many certified isolating intervals as peaks
+// stated, none of the domain undecided, and each located extremum inside its
+// interval.  The certificate is Sollya's output for the kernel's polynomial.
+struct ExtremaCase {
+  const char* name;
+  std::string critical;             // the "critical" and "undecided" lines
+  std::vector<std::size_t> failing; // the rows that must fail: 1 the count, 2-5 the extrema
+};
+
+void PrintTo(const ExtremaCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string sollya_extrema =
+    "extremum 0x1.b1cff5bcd5a1ep-3 -0x1.d809c3e38dfdcp-35 -0x1.d809c3e38dfdbp-35\n"
+    "extremum 0x1.cd3632beb47c4p-2 0x1.d809c3e124861p-35 0x1.d809c3e124862p-35\n"
+    "extremum 0x1.431c6ed09f306p-1 -0x1.d809c3e1f8215p-35 -0x1.d809c3e1f8214p-35\n"
+    "extremum 0x1.7deb4cd71dc59p-1 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n";
+const std::string four_critical = "critical 0x1.b1bc736440923p-3 0x1.b1d5955f94d67p-3\n"
+                                  "critical 0x1.cd207c4d16df5p-2 0x1.cd399e486b239p-2\n"
+                                  "critical 0x1.4317d9f4486fbp-1 0x1.43246af1f291dp-1\n"
+                                  "critical 0x1.7de65d0673f53p-1 0x1.7dff7f01c8397p-1\n";
+
+const ExtremaCase extrema_cases[] = {
+    {"four isolated", four_critical, {}},
+    {"one part undecided", four_critical + "undecided 0x1.8p-2 0x1.9p-2\n", {1}},
+    {"three isolated", four_critical.substr(0, four_critical.rfind("critical")), {1, 5}},
+    {"five isolated", four_critical + "critical 0x1.8p-1 0x1.81p-1\n", {1}},
+    {"second located outside its interval",
+     "critical 0x1.b1bc736440923p-3 0x1.b1d5955f94d67p-3\n"
+     "critical 0x1.cd207c4d16df5p-2 0x1.cd3p-2\n"
+     "critical 0x1.4317d9f4486fbp-1 0x1.43246af1f291dp-1\n"
+     "critical 0x1.7de65d0673f53p-1 0x1.7dff7f01c8397p-1\n",
+     {3}},
+};
+
+class ExtremaRows : public testing::TestWithParam<ExtremaCase> {};
+
+TEST_P(ExtremaRows, HoldOnlyForTheCertifiedCount) {
+  const ExtremaCase& c = GetParam();
+  const auto certificate = cosdf::proof::parse_sollya(
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n" + c.critical + sollya_extrema);
+  const auto rows = cosdf::proof::polynomial_rows(certificate, nullptr);
+  ASSERT_GT(rows.size(), 6u);
+  for (std::size_t i = 1; i <= 5; ++i)
+    EXPECT_EQ(rows[i].pass, std::find(c.failing.begin(), c.failing.end(), i) == c.failing.end())
+        << rows[i].figure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, ExtremaRows, testing::ValuesIn(extrema_cases));
 
 } // namespace

@@ -52,6 +52,8 @@ PolynomialCertificate parse_sollya(const std::string& output) {
     if (w[0] == "supnorm" && w.size() == 3) {
       c.supnorm = {hex_number(w[1]), hex_number(w[2])};
       have_supnorm = true;
+    } else if ((w[0] == "critical" || w[0] == "undecided") && w.size() == 3) {
+      (w[0] == "critical" ? c.critical : c.undecided).push_back({hex_number(w[1]), hex_number(w[2])});
     } else if ((w[0] == "extremum" || w[0] == "value") && w.size() == 4) {
       (w[0] == "extremum" ? c.extrema : c.values)
           .push_back({hex_number(w[1]), {hex_number(w[2]), hex_number(w[3])}});

@@ -25,7 +25,11 @@ struct Point {
 };
 
 struct PolynomialCertificate {
-  Enclosure64 supnorm;        // sup |cos x - P(x)| over |x| <= the domain's end
+  Enclosure64 supnorm; // sup |cos x - P(x)| over |x| <= the domain's end
+  // Certified isolating intervals of the zeros of (cos x - P(x))' on
+  // (0, pi/4]: exactly one zero in each, none elsewhere, unless some part of
+  // the domain is undecided.
+  std::vector<Enclosure64> critical, undecided;
   std::vector<Point> extrema; // interior extrema of cos x - P(x) on (0, pi/4], located numerically
   std::vector<Point> values;  // at pi/4, 0.8, 1 and 1.5
 };

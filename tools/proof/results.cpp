@@ -50,12 +50,22 @@ std::string measure(float (*kernel)(double), const Claim& c) {
   }
   return got + (c.x_first == c.x_last ? "" : " at both ends");
 }
+} // namespace
 
-void polynomial_rows(const PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
+std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* m) {
+  std::vector<ProofRow> rows;
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
                   m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
                   p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi)});
   const auto& peaks = stated::peaks;
+  const auto count = [](std::size_t n) { return std::to_string(n); };
+  rows.push_back({"interior extrema of cos x - P(x), 0 < x <= pi/4", count(std::size(peaks)),
+                  m ? count(m->polynomial_extrema.size()) : "-",
+                  p.undecided.empty()
+                      ? "exactly " + count(p.critical.size()) + " (isolated zeros of the derivative)"
+                      : "undecided on " + count(p.undecided.size()) + " interval(s)",
+                  p.undecided.empty() && p.critical.size() == std::size(peaks) &&
+                      (!m || m->polynomial_extrema.size() == std::size(peaks))});
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
@@ -69,10 +79,13 @@ void polynomial_rows(const PolynomialCertificate& p, const Measured* m, std::vec
       continue;
     }
     const Point& e = p.extrema[i];
-    // The peak is at least |e| at the located point and at most the supnorm.
+    // The peak is at least |e| at the located point and at most the supnorm;
+    // the located point is the certified extremum if it lies in that one's
+    // isolating interval.
+    const bool isolated = i < p.critical.size() && p.critical[i].lo <= e.x && e.x <= p.critical[i].hi;
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
-                    rounds_to("%.3e", e.e, peaks[i].value) && format("%.4f", e.x) == peaks[i].where &&
-                        (e.e.lo > 0 || e.e.hi < 0)});
+                    isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
+                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0)});
   }
   const char* at[] = {"-5.365e-11", "-1.8e-10", "-3.4e-08", "-7.3e-06"};
   const char* digits[] = {"%.3e", "%.1e", "%.1e", "%.1e"};
@@ -89,9 +102,8 @@ void polynomial_rows(const PolynomialCertificate& p, const Measured* m, std::vec
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
                     enclosure("%.6e", v.e), rounds_to(digits[i], v.e, at[i])});
   }
+  return rows;
 }
-
-} // namespace
 
 std::vector<std::string> ProofResults::failures() const {
   std::vector<std::string> f;
@@ -113,7 +125,7 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
   auto& rows = r.rows;
   if (r.tool_failure.empty()) {
     const Certificates& c = r.certificates;
-    polynomial_rows(c.polynomial, m, rows);
+    rows = polynomial_rows(c.polynomial, m);
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
@@ -177,7 +189,8 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
 
 void print_proofs(const ProofResults& r) {
   std::printf(
-      "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
+      "\nProved for every binary64 argument (Sollya's certified supremum norm and root isolation, Gappa for "
+      "the\n"
       "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
   std::printf("  %-50s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");

@@ -52,6 +52,9 @@ struct ProofResults {
   std::vector<std::string> failures() const; // empty: every proof holds
 };
 
+// The rows of the polynomial's own error, from its certificate.
+std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* measured);
+
 // Proves the figures for variant v: writes its scripts, generated from the
 // templates in template_dir, into work_dir (created if need be) and runs
 // them.  Never scripts written earlier: a script edited after generation,
