@@ -21,6 +21,8 @@
 
 #include "bits.h"
 #include "certify.h"
+#include "kernel.h"
+#include "math_internal.h"
 #include "mpfr_oracle.h"
 #include "results.h"
 #include "scripts.h"
@@ -123,7 +125,8 @@ TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
   std::ofstream(script) << tampered;
   const double tampered_bound = proof::certify(dir).rounding[0].magnitude();
 
-  const proof::ProofResults r = proof::run_proofs(v, COSDF_PROOF_TEMPLATES, dir, nullptr);
+  const proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, load_discriminating(COSDF_DISCRIMINATING_DATA)};
+  const proof::ProofResults r = proof::run_proofs(v, COSDF_PROOF_TEMPLATES, dir, kernel, nullptr);
   ASSERT_EQ(r.tool_failure, "");
   EXPECT_GT(r.certificates.rounding[0].magnitude(), tampered_bound);
   std::ifstream after(script);
@@ -199,5 +202,46 @@ TEST_P(ExtremaRows, HoldOnlyForTheCertifiedCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, ExtremaRows, testing::ValuesIn(extrema_cases));
+
+// The kernel's coefficients are read from its source by a strict parser:
+// the bits of math/__cosdf.cpp, as its static_asserts state them, and a
+// refusal of every definition that the parser could misread or miss.
+TEST(KernelSource, GivesTheBitsOfItsCoefficients) {
+  std::ifstream in(COSDF_KERNEL_SOURCE);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto c = cosdf::proof::kernel_coefficients(text.str());
+  EXPECT_EQ(c.bits[0], 0xBFDFFFFFFD0C5E81u);
+  EXPECT_EQ(c.bits[1], 0x3FA55553E1053A42u);
+  EXPECT_EQ(c.bits[2], 0xBF56C087E80F1E27u);
+  EXPECT_EQ(c.bits[3], 0x3EF99342E0EE5069u);
+  const auto extremes = cosdf::proof::kernel_coefficients("constexpr double K2 = -0x1.0000000000001p-1022;\n"
+                                                          "constexpr double K4 = 0x1.fffffffffffffp+1023;\n"
+                                                          "constexpr double K6 = 0x1.0000000000000p0;\n"
+                                                          "constexpr double K8 = -0x1.8000000000000p-3;\n");
+  EXPECT_EQ(extremes.bits[0], 0x8010000000000001u);
+  EXPECT_EQ(extremes.bits[1], 0x7FEFFFFFFFFFFFFFu);
+  EXPECT_EQ(extremes.bits[2], 0x3FF0000000000000u);
+  EXPECT_EQ(extremes.bits[3], 0xBFC8000000000000u);
+}
+
+TEST(KernelSource, RefusesWhatItCannotReadExactly) {
+  const std::string k468 = "constexpr double K4 = 0x1.55553e1053a42p-5;\n"
+                           "constexpr double K6 = -0x1.6c087e80f1e27p-10;\n"
+                           "constexpr double K8 = 0x1.99342e0ee5069p-16;\n";
+  const std::string sources[] = {
+      "constexpr double K2 = -0x1.ffffffd0c5e8p-2;\n" + k468,                       // 12 digits
+      "constexpr double K2 = -0.49999999862;\n" + k468,                             // decimal
+      "constexpr double K2 = -0x1.FFFFFFD0C5E81p-2;\n" + k468,                      // upper case
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-1023;\n" + k468,                   // subnormal exponent
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-2 + 0;\n" + k468,                  // an expression
+      "  const double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468,                        // spelt otherwise
+      "static constexpr double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468,               // spelt otherwise
+      k468,                                                                         // K2 missing
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468 + k468.substr(0, 44), // K4 twice
+  };
+  for (const std::string& source : sources)
+    EXPECT_THROW(cosdf::proof::kernel_coefficients(source), std::runtime_error) << source;
+}
 
 } // namespace

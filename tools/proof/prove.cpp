@@ -1,12 +1,15 @@
 // cosdf-prove: runs the report's proofs on their own, for the kernel's
-// variant or a faulty one (which they must reject): generates the scripts
-// into a work folder, runs Sollya, Gappa and the threshold proofs, and
-// prints the proved figures.  With --coq it also has Coq check the
-// round-to-nearest chain (Gappa's proof, CoqInterval for the polynomial).
+// variant or a faulty one (which they must reject): checks that the variant
+// is the kernel's model (its coefficients in math/__cosdf.cpp, its bits on
+// the discriminating arguments), generates the scripts into a work folder,
+// runs Sollya, Gappa and the threshold proofs, and prints the proved
+// figures.  With --coq it also has Coq check the round-to-nearest chain
+// (Gappa's proof, CoqInterval for the polynomial).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "certify.h"
+#include "math_internal.h"
 #include "results.h"
 #include "scripts.h"
 #include "tool_main.h"
@@ -101,16 +105,27 @@ static int run(int argc, char** argv) {
   CLI::App app{"Proves the kernel's accuracy and thresholds for every binary64 argument"};
   std::string work = COSDF_DEFAULT_PROOF_WORK_DIR;
   bool coq = false;
-  std::string templates = COSDF_PROOF_TEMPLATES;
+  std::string templates = COSDF_PROOF_TEMPLATES, data = COSDF_DISCRIMINATING_DATA;
   app.add_option("--work", work, "folder for the generated scripts")->capture_default_str();
   app.add_option("--templates", templates, "folder of the script templates")->capture_default_str();
+  app.add_option("--discriminating", data,
+                 "the discriminating arguments, on which the kernel must give the "
+                 "model's bits")
+      ->capture_default_str();
   app.add_flag("--coq", coq, "also have Coq re-check the round-to-nearest proof and the polynomial bound");
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
+  cosdf::proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, {}};
+  try {
+    kernel.discriminating = cosdf::test::load_discriminating(data);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-prove: cannot read the discriminating arguments: %s\n", e.what());
+    return 2;
+  }
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
-  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, nullptr);
+  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, kernel, nullptr);
   cosdf::proof::print_proofs(r);
   auto failures = r.failures();
   if (coq) {

@@ -50,6 +50,28 @@ std::string measure(float (*kernel)(double), const Claim& c) {
   }
   return got + (c.x_first == c.x_last ? "" : " at both ends");
 }
+ProofRow coefficient_row(const KernelAgreement& a, const std::filesystem::path& source) {
+  return {"the coefficients in " + source.filename().string(), "the model's bits", "-",
+          a.coefficients_failure.empty() ? "the same bits" : "DIFFER: " + a.coefficients_failure,
+          a.coefficients_failure.empty()};
+}
+
+ProofRow evaluation_row(const KernelAgreement& a) {
+  std::string proved = format("%.0f results", static_cast<double>(a.compared));
+  if (!a.mismatches.empty()) {
+    const KernelMismatch& e = a.mismatches.front();
+    char first[160];
+    std::snprintf(first, sizeof first, " (first: x = %a, %s, kernel %s, model %s)", e.x,
+                  std::string(oracle::name(e.mode)).c_str(), hex32(e.kernel).c_str(), hex32(e.model).c_str());
+    proved = format("%.0f", static_cast<double>(a.mismatches.size())) + " of " + proved + " DIFFER" + first;
+  } else {
+    proved += ", the same";
+  }
+  for (const auto& d : a.refused) proved += ", " + d + " refused";
+  return {"__cosdf on the discriminating arguments", "the model's bits", "-", proved,
+          a.compared > 0 && a.mismatches.empty() && a.refused.empty()};
+}
+
 } // namespace
 
 std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* m) {
@@ -114,7 +136,7 @@ std::vector<std::string> ProofResults::failures() const {
 }
 
 ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_dir,
-                        const std::filesystem::path& work_dir, const Measured* m) {
+                        const std::filesystem::path& work_dir, const Kernel& kernel, const Measured* m) {
   ProofResults r;
   try {
     write_scripts(generate_scripts(v, template_dir), work_dir);
@@ -123,9 +145,13 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
     r.tool_failure = e.what();
   }
   auto& rows = r.rows;
+  r.kernel = check_kernel(v, kernel);
+  rows.push_back(coefficient_row(r.kernel, kernel.source));
+  rows.push_back(evaluation_row(r.kernel));
   if (r.tool_failure.empty()) {
     const Certificates& c = r.certificates;
-    rows = polynomial_rows(c.polynomial, m);
+    const auto poly_rows = polynomial_rows(c.polynomial, m);
+    rows.insert(rows.end(), poly_rows.begin(), poly_rows.end());
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
@@ -205,6 +231,9 @@ void print_proofs(const ProofResults& r) {
 nlohmann::json proofs_json(const ProofResults& r) {
   nlohmann::json j;
   j["pass"] = r.failures().empty();
+  j["kernel"] = {{"coefficients_failure", r.kernel.coefficients_failure},
+                 {"results_compared", r.kernel.compared},
+                 {"results_differing", r.kernel.mismatches.size()}};
   if (!r.tool_failure.empty()) j["tool_failure"] = r.tool_failure;
   const auto& p = r.certificates.polynomial;
   j["poly_supnorm"] = {p.supnorm.lo, p.supnorm.hi};

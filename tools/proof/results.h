@@ -17,6 +17,7 @@
 
 #include "certify.h"
 #include "evaluation.h"
+#include "kernel.h"
 #include "thresholds.h"
 
 namespace cosdf::proof {
@@ -42,6 +43,7 @@ struct ProofRow {
 
 struct ProofResults {
   std::string tool_failure; // a prover that could not run, if any
+  KernelAgreement kernel;   // the model against the kernel
   Certificates certificates{};
   std::vector<std::pair<Claim, ClaimResult>> thresholds;
   std::vector<ProofRow> rows;
@@ -55,13 +57,14 @@ struct ProofResults {
 // The rows of the polynomial's own error, from its certificate.
 std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* measured);
 
-// Proves the figures for variant v: writes its scripts, generated from the
-// templates in template_dir, into work_dir (created if need be) and runs
-// them.  Never scripts written earlier: a script edited after generation,
-// say with a rounding removed, would prove a smaller bound for another
-// evaluation.  A failure to write them counts as a tool failure.
+// Proves the figures for variant v and checks that v is the kernel's model
+// (kernel.h): writes its scripts, generated from the templates in
+// template_dir, into work_dir (created if need be) and runs them.  Never scripts written earlier: a script
+// edited after generation, say with a rounding removed, would prove a smaller bound for another evaluation.
+// A failure to write them counts as a tool failure.
 ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_dir,
-                        const std::filesystem::path& work_dir, const Measured* measured);
+                        const std::filesystem::path& work_dir, const Kernel& kernel,
+                        const Measured* measured);
 
 void print_proofs(const ProofResults& r);
 nlohmann::json proofs_json(const ProofResults& r);

@@ -433,8 +433,9 @@ static int run(int argc, char** argv) {
                                         std::max(a32.max_misrounded_distance, a64.max_misrounded_distance),
                                         out.directions,
                                         __cosdf};
-  const cosdf::proof::ProofResults proofs =
-      cosdf::proof::run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", &measured);
+  const cosdf::proof::Kernel kernel{this_build().kernel_source, __cosdf, cases, out.directions};
+  const cosdf::proof::ProofResults proofs = cosdf::proof::run_proofs(
+      cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", kernel, &measured);
 
   report_bits(plan, s, out);
   report_accuracy(s, out);
