@@ -58,7 +58,8 @@ PolynomialCertificate parse_sollya(const std::string& output) {
       (w[0] == "extremum" ? c.extrema : c.values)
           .push_back({hex_number(w[1]), {hex_number(w[2]), hex_number(w[3])}});
     } else {
-      throw std::runtime_error("sollya printed an unexpected line '" + line + "': " + output);
+      std::string what = "sollya printed an unexpected line '";
+      throw std::runtime_error(what.append(line).append("': ").append(output));
     }
   }
   if (!have_supnorm) throw std::runtime_error("sollya printed no supremum norm: " + output);
