@@ -8,6 +8,7 @@
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -61,15 +62,20 @@ std::string unexpected_assumptions(const std::string& output) {
 
 // Coq checks the round-to-nearest chain: Gappa's proof of the rounding
 // errors, given the polynomial's error bound, and CoqInterval's proof of that
-// bound.  coqc's exit status says only that the file was accepted, so the
-// file then names the theorem (which must be there with its statement) and
-// its assumptions (which must be only the expected axioms).  Returns what
-// failed.
-std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
+// bound.  The bound is Sollya's certified supremum norm, rounded upward to
+// ten digits, so that what Coq checks is the bound the ulp figures use.  coqc's exit status says only that
+// the file was accepted, so the file then names the theorem (which must be there with its statement) and its
+// assumptions (which must be only the expected axioms).  Returns what failed.
+std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
+                                        const std::filesystem::path& templates,
+                                        const std::filesystem::path& work,
+                                        const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
+  if (!r.tool_failure.empty()) return {"no certified supremum norm for the chain's hypothesis"};
+  write_scripts(generate_scripts(v, templates, r.certificates.polynomial.supnorm.hi), work);
   const std::filesystem::path proof = work / "chain_nearest.v";
   const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
   if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
@@ -80,9 +86,12 @@ std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
     if (!glue || !out) return {"cannot append " + chain_coq_script + " to " + proof.string()};
   }
   const Enclosure64 e = parse_gappa(g.output);
-  std::printf("  %s: sum - cos x in [%.6e, %.6e] for every binary64 |x| <= pi/4\n"
-              "  (Gappa's proof, CoqInterval for the polynomial's error) ...",
-              proof.filename().c_str(), e.lo, e.hi);
+  // In ulps of the binary32 result, 2^-24 on [1/2, 1], rounded up.
+  const double ulps = std::nextafter(e.magnitude() * 0x1p24, HUGE_VAL);
+  std::printf("  %s: sum - cos x in [%.6e, %.6e] (within %.8f ulp) for every binary64\n"
+              "  |x| <= pi/4 (Gappa's proof of the rounding errors, CoqInterval's of |P(x) - cos x|\n"
+              "  <= Sollya's supremum norm rounded up to ten digits) ...",
+              proof.filename().c_str(), e.lo, e.hi, ulps);
   std::fflush(stdout);
   const ProgramRun c = run_program(COSDF_COQC, {"-q", proof.string()});
   std::string failure;
@@ -131,7 +140,7 @@ static int run(int argc, char** argv) {
   if (coq) {
     std::printf(
         "\nCoq (Gappa's proof of the rounding errors in round to nearest, CoqInterval for the polynomial)\n");
-    for (const auto& f : check_with_coq(work)) failures.push_back(f);
+    for (const auto& f : check_with_coq(v, templates, work, r)) failures.push_back(f);
   }
   if (failures.empty()) {
     std::printf("\nPASS: every proof holds\n");

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "domain.h"
-#include "stated_accuracy.h"
+#include "mpfr_number.h"
 
 namespace cosdf::proof {
 namespace {
@@ -44,6 +44,19 @@ std::string fill(const std::string& text, const std::map<std::string, std::strin
   return out;
 }
 
+// b written with ten significant digits, rounded upward (MPFR's conversion
+// is correctly rounded): Gappa and Coq read the hypothesis in decimal, and it
+// must not fall below the bound it stands for.
+std::string decimal_above(double b) {
+  if (!(b > 0)) throw std::invalid_argument("the chain's bound must be positive");
+  const oracle::MpfrNumber v(53, b);
+  mpfr_exp_t exponent = 0;
+  char* digits = mpfr_get_str(nullptr, &exponent, 10, 10, v.get(), MPFR_RNDU);
+  const std::string d = digits;
+  mpfr_free_str(digits);
+  return d.substr(0, 1) + "." + d.substr(1) + "e" + std::to_string(exponent - 1);
+}
+
 bool is_step(const std::string& operand, const std::vector<Operation>& ops) {
   for (const auto& o : ops)
     if (o.dst == operand) return true;
@@ -77,10 +90,10 @@ std::string gappa_direction(oracle::Mode m) {
 
 std::string gappa_script(oracle::Mode m) { return "rounding-" + std::string(oracle::name(m)) + ".g"; }
 
-std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir) {
-  char bound[32];
-  std::snprintf(bound, sizeof bound, "%.3g", stated::polynomial_error);
-  std::map<std::string, std::string> values{{"DOMAIN", hex_float(quarter_pi)}, {"BOUND", bound}};
+std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir,
+                                     double chain_bound) {
+  std::map<std::string, std::string> values{{"DOMAIN", hex_float(quarter_pi)},
+                                            {"BOUND", decimal_above(chain_bound)}};
   for (int p = 2; p <= 8; p += 2) values["K" + std::to_string(p)] = hex_float(v.coefficients.k(p));
   const auto origin = [&](const char* template_name) {
     const bool oracle = v.coefficients.bits == oracle_coefficients().bits;

@@ -10,6 +10,7 @@
 
 #include "evaluation.h"
 #include "rounding.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::proof {
 
@@ -29,9 +30,13 @@ inline const std::string chain_theorem = "sum_error_nearest"; // the theorem cha
 std::string gappa_script(oracle::Mode m);                     // "rounding-nearest.g", ...
 
 // The scripts for v, from the templates polynomial.sollya.in,
-// rounding.gappa.in and chain.v.in in template_dir.  Throws if a template is missing or
-// names an unknown placeholder.
-std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir);
+// rounding.gappa.in and chain.v.in in template_dir.  The chain's hypothesis
+// bounds |P(x) - cos x| by chain_bound (written in decimal, rounded
+// upward): by default the stated bound, for the Coq check Sollya's certified
+// supremum norm.  Throws if a template is missing or names an unknown
+// placeholder.
+std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir,
+                                     double chain_bound = stated::polynomial_error);
 
 // Writes them into dir (created if need be).
 void write_scripts(const std::vector<Script>& scripts, const std::filesystem::path& dir);
