@@ -215,9 +215,9 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
 
 void print_proofs(const ProofResults& r) {
   std::printf(
-      "\nProved for every binary64 argument (Sollya's certified supremum norm and root isolation, Gappa for "
-      "the\n"
-      "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
+      "\nProved for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
+      "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for the\n"
+      "thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
   std::printf("  %-50s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
   for (const auto& row : r.rows)
