@@ -13,6 +13,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,30 +62,49 @@ std::string unexpected_assumptions(const std::string& output) {
   return unexpected;
 }
 
+// Has coqc check a proof file that ends by stating its theorem: coqc's exit
+// status says only that the file was accepted, so the file then prints the
+// theorem (which must be there with the statement that statement begins)
+// and its assumptions (which must be only the expected axioms).  work is on
+// the load path, for the directed-rounding lemmas.  Returns what failed, with
+// coqc's output after a line break.
+std::string coq_check(const std::filesystem::path& proof, const std::filesystem::path& work,
+                      const std::string& theorem, const std::string& statement) {
+  {
+    std::ofstream out(proof, std::ios::app);
+    out << "\nCheck " << theorem << ".\nPrint Assumptions " << theorem << ".\n";
+    if (!out) return "cannot write " + proof.string();
+  }
+  const cosdf::proof::ProgramRun c =
+      cosdf::proof::run_program(COSDF_COQC, {"-q", "-Q", work.string(), "", proof.string()});
+  std::string failure;
+  if (c.status != 0)
+    failure = "Coq rejects " + proof.filename().string();
+  else if (c.output.rfind(theorem + "\n     : " + statement, 0) != 0)
+    failure = "Coq does not state " + theorem + " as " + statement;
+  else if (const std::string u = unexpected_assumptions(c.output); !u.empty())
+    failure = "Coq's proof of " + theorem + " assumes " + u;
+  if (!failure.empty()) failure += "\n" + c.output;
+  return failure;
+}
+
 // Coq checks the round-to-nearest chain: Gappa's proof of the rounding
 // errors, given the polynomial's error bound, and CoqInterval's proof of that
 // bound.  The bound is Sollya's certified supremum norm, rounded upward to
-// ten digits, so that what Coq checks is the bound the ulp figures use.  coqc's exit status says only that
-// the file was accepted, so the file then names the theorem (which must be there with its statement) and its
-// assumptions (which must be only the expected axioms).  Returns what failed.
-std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
-                                        const std::filesystem::path& templates,
-                                        const std::filesystem::path& work,
-                                        const cosdf::proof::ProofResults& r) {
+// ten digits, so that what Coq checks is the bound the ulp figures use.
+std::string check_chain(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                        const std::filesystem::path& work, const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
-  if (std::string(COSDF_COQC).empty())
-    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
-            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
-  if (!r.tool_failure.empty()) return {"no certified supremum norm for the chain's hypothesis"};
+  if (!r.tool_failure.empty()) return "no certified supremum norm for the chain's hypothesis";
   write_scripts(generate_scripts(v, templates, r.certificates.polynomial.supnorm.hi), work);
   const std::filesystem::path proof = work / "chain_nearest.v";
   const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
-  if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
+  if (g.status != 0) return "gappa -Bcoq failed: " + g.output;
   {
     std::ifstream glue(work / chain_coq_script);
     std::ofstream out(proof, std::ios::app);
-    out << glue.rdbuf() << "\nCheck " << chain_theorem << ".\nPrint Assumptions " << chain_theorem << ".\n";
-    if (!glue || !out) return {"cannot append " + chain_coq_script + " to " + proof.string()};
+    out << glue.rdbuf();
+    if (!glue || !out) return "cannot append " + chain_coq_script + " to " + proof.string();
   }
   const Enclosure64 e = parse_gappa(g.output);
   // In ulps of the binary32 result, 2^-24 on [1/2, 1], rounded up.
@@ -93,19 +114,81 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
               "  <= Sollya's supremum norm rounded up to ten digits) ...",
               proof.filename().c_str(), e.lo, e.hi, ulps);
   std::fflush(stdout);
-  const ProgramRun c = run_program(COSDF_COQC, {"-q", proof.string()});
-  std::string failure;
-  if (c.status != 0) {
-    failure = "Coq rejects " + proof.filename().string();
-  } else if (c.output.rfind(chain_theorem + "\n     : forall xx : R,", 0) != 0) {
-    failure = "Coq does not state " + chain_theorem + " for every real xx";
-  } else if (const std::string u = unexpected_assumptions(c.output); !u.empty()) {
-    failure = "Coq's proof of " + chain_theorem + " assumes " + u;
+  std::string failure = coq_check(proof, work, chain_theorem, "forall xx : R,");
+  std::printf(" %s\n",
+              failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+  return failure.substr(0, failure.find('\n'));
+}
+
+// Coq checks Gappa's proofs of sum - P(x) in the directed modes: the scripts
+// the report proves (rounding-upward.g, ...), their certificates completed
+// with the lemmas of proof/directed_rounding.v where Gappa names a lemma its
+// Coq library lacks.  The theorem is Gappa's own goal, ~ s1 xx: not (|x| <=
+// the domain's end and sum - P(x) outside the enclosure).
+std::vector<std::string> check_directed(const std::filesystem::path& templates,
+                                        const std::filesystem::path& work,
+                                        const cosdf::proof::ProofResults& r) {
+  using namespace cosdf::proof;
+  namespace oracle = cosdf::oracle;
+  const std::string library = "directed_rounding.v";
+  std::filesystem::copy_file(templates / library, work / library,
+                             std::filesystem::copy_options::overwrite_existing);
+  const ProgramRun lib = run_program(COSDF_COQC, {"-q", "-Q", work.string(), "", (work / library).string()});
+  if (lib.status != 0) return {"Coq rejects " + library + ": " + lib.output};
+
+  static const std::regex unknown(
+      R"(refine \(UNKNOWN_(float_absolute_wide|float_absolute_inv|float_relative|rel_of_fix_float)_(up|dn|zr)\) ; finalize\.)");
+  std::vector<std::future<std::string>> checks;
+  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
+    checks.push_back(std::async(std::launch::async, [&, i] {
+      const std::string mode(oracle::name(oracle::all_modes[i]));
+      const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
+      const ProgramRun g =
+          run_program(COSDF_GAPPA, {"-Bcoq", (work / gappa_script(oracle::all_modes[i])).string()}, proof);
+      if (g.status != 0) return "gappa -Bcoq failed on " + mode + ": " + g.output;
+      if (parse_gappa(g.output).magnitude() != r.certificates.rounding[i].magnitude())
+        return "Gappa's certificate for " + mode + " is not of the bound the report proves";
+      std::ifstream in(proof);
+      std::ostringstream text;
+      text << in.rdbuf();
+      in.close();
+      std::string t = std::regex_replace(text.str(), unknown, "refine ($1_$2 _ _ _ _ _ h0 _) ; finalize.");
+      const std::string head = "Require Import Gappa.Gappa_library.\n";
+      if (t.rfind(head, 0) != 0) return "Gappa's certificate for " + mode + " does not begin as expected";
+      t.insert(head.size(), "Require Import directed_rounding.\n");
+      if (const std::size_t u = t.find("UNKNOWN_"); u != std::string::npos)
+        return "Gappa's certificate for " + mode + " names a lemma without proof: " + t.substr(u, 40);
+      const std::string theorem = "sum_error_" + mode;
+      t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
+      std::ofstream(proof) << t;
+      return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
+    }));
   }
-  std::printf(" %s\n%s", failure.empty() ? "checked, on the expected axioms only" : "REJECTED",
-              failure.empty() ? "" : c.output.c_str());
-  if (failure.empty()) return {};
-  return {failure};
+  std::vector<std::string> failures;
+  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
+    const std::string failure = checks[i - 1].get();
+    const Enclosure64& e = r.certificates.rounding[i];
+    std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4 (Gappa's\n"
+                "  proof, the directed-rounding lemmas of proof/%s) ... %s\n",
+                std::string(oracle::name(oracle::all_modes[i])).c_str(), e.lo, e.hi, library.c_str(),
+                failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+    if (!failure.empty()) failures.push_back(failure.substr(0, failure.find('\n')));
+  }
+  return failures;
+}
+
+// Everything Coq checks; returns what failed.
+std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
+                                        const std::filesystem::path& templates,
+                                        const std::filesystem::path& work,
+                                        const cosdf::proof::ProofResults& r) {
+  if (std::string(COSDF_COQC).empty())
+    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
+            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
+  if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
+  std::vector<std::string> failures = check_directed(templates, work, r);
+  if (const std::string f = check_chain(v, templates, work, r); !f.empty()) failures.push_back(f);
+  return failures;
 }
 
 } // namespace
@@ -121,7 +204,7 @@ static int run(int argc, char** argv) {
                  "the discriminating arguments, on which the kernel must give the "
                  "model's bits")
       ->capture_default_str();
-  app.add_flag("--coq", coq, "also have Coq re-check the round-to-nearest proof and the polynomial bound");
+  app.add_flag("--coq", coq, "also have Coq check the rounding errors' proofs and the nearest chain");
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -139,7 +222,7 @@ static int run(int argc, char** argv) {
   auto failures = r.failures();
   if (coq) {
     std::printf(
-        "\nCoq (Gappa's proof of the rounding errors in round to nearest, CoqInterval for the polynomial)\n");
+        "\nCoq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
     for (const auto& f : check_with_coq(v, templates, work, r)) failures.push_back(f);
   }
   if (failures.empty()) {
