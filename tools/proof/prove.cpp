@@ -120,12 +120,12 @@ std::string check_chain(const cosdf::proof::Variant& v, const std::filesystem::p
   return failure.substr(0, failure.find('\n'));
 }
 
-// Coq checks Gappa's proofs of sum - P(x) in the directed modes: the scripts
-// the report proves (rounding-upward.g, ...), their certificates completed
-// with the lemmas of proof/directed_rounding.v where Gappa names a lemma its
-// Coq library lacks.  The theorem is Gappa's own goal, ~ s1 xx: not (|x| <=
-// the domain's end and sum - P(x) outside the enclosure).
-std::vector<std::string> check_directed(const std::filesystem::path& templates,
+// Coq checks Gappa's proofs of sum - P(x) in every mode: the scripts the
+// report proves (rounding-nearest.g, ...), their certificates completed with
+// the lemmas of proof/directed_rounding.v where Gappa names a directed-mode
+// lemma its Coq library lacks.  The theorem is Gappa's own goal, ~ s1 xx:
+// not (|x| <= the domain's end and sum - P(x) outside the enclosure).
+std::vector<std::string> check_rounding(const std::filesystem::path& templates,
                                         const std::filesystem::path& work,
                                         const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
@@ -139,7 +139,7 @@ std::vector<std::string> check_directed(const std::filesystem::path& templates,
   static const std::regex unknown(
       R"(refine \(UNKNOWN_(float_absolute_wide|float_absolute_inv|float_relative|rel_of_fix_float)_(up|dn|zr)\) ; finalize\.)");
   std::vector<std::future<std::string>> checks;
-  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
     checks.push_back(std::async(std::launch::async, [&, i] {
       const std::string mode(oracle::name(oracle::all_modes[i]));
       const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
@@ -158,19 +158,20 @@ std::vector<std::string> check_directed(const std::filesystem::path& templates,
       t.insert(head.size(), "Require Import directed_rounding.\n");
       if (const std::size_t u = t.find("UNKNOWN_"); u != std::string::npos)
         return "Gappa's certificate for " + mode + " names a lemma without proof: " + t.substr(u, 40);
-      const std::string theorem = "sum_error_" + mode;
+      const std::string theorem = "rounding_error_" + mode;
       t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
       std::ofstream(proof) << t;
       return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
     }));
   }
   std::vector<std::string> failures;
-  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
-    const std::string failure = checks[i - 1].get();
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    const std::string failure = checks[i].get();
     const Enclosure64& e = r.certificates.rounding[i];
-    std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4 (Gappa's\n"
-                "  proof, the directed-rounding lemmas of proof/%s) ... %s\n",
-                std::string(oracle::name(oracle::all_modes[i])).c_str(), e.lo, e.hi, library.c_str(),
+    std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4\n"
+                "  (Gappa's proof%s) ... %s\n",
+                std::string(oracle::name(oracle::all_modes[i])).c_str(), e.lo, e.hi,
+                i == 0 ? "" : (", with the directed-rounding lemmas of proof/" + library).c_str(),
                 failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
     if (!failure.empty()) failures.push_back(failure.substr(0, failure.find('\n')));
   }
@@ -186,7 +187,7 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
   if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
-  std::vector<std::string> failures = check_directed(templates, work, r);
+  std::vector<std::string> failures = check_rounding(templates, work, r);
   if (const std::string f = check_chain(v, templates, work, r); !f.empty()) failures.push_back(f);
   return failures;
 }
