@@ -24,7 +24,8 @@ report:
 	cmake --build --preset release --target cosdf-report
 	./build/release/tools/cosdf-report
 
-# The report's proofs, with Coq re-checking the round-to-nearest chain.
+# The report's proofs, with Coq checking the rounding errors in every mode
+# and the round-to-nearest chain.
 proof: build
 	bash cmake/install-deps.sh proof
 	./build/release/tools/cosdf-prove --coq

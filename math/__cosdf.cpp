@@ -3,13 +3,13 @@
 // Domain and accuracy.  On |x| <= pi/4 the polynomial
 //     P(x) = 1 + K2 x^2 + K4 x^4 + K6 x^6 + K8 x^8
 // differs from cos x by at most 5.37e-11 (about 2^-34.1, equal ripple), the
-// binary64 rounding errors below add about 1e-16, and the binary32 result is
-// within 0.501 ulp of cos x in round to nearest.  It differs from the
-// correctly rounded cosine only where cos x lies within about 0.001 ulp of a
-// binary32 midpoint (about 0.06 % of uniformly spread arguments).  In the
-// directed modes the result is this same evaluation under that mode.  The
-// report checks and proves these figures as tools/stated_accuracy.h holds
-// them.
+// binary64 rounding errors below add at most 2.3e-16 (5.6e-16 in a directed
+// mode), and the binary32 result is within 0.501 ulp of cos x in round to
+// nearest.  It differs from the correctly rounded cosine only where cos x
+// lies within about 0.001 ulp of a binary32 midpoint (about 0.06 % of
+// uniformly spread arguments).  In the directed modes the result is this
+// same evaluation under that mode.  The report checks and proves these
+// figures as tools/stated_accuracy.h holds them.
 //
 // Outside the domain nothing is checked: the same polynomial value is
 // returned.  It grows like K8 x^8, reaches +inf just above |x| = 247216.5,

@@ -1,18 +1,34 @@
 // The threshold proofs are sharp: a claim that reaches one argument past a
 // stated threshold must be refuted, at exactly that argument, and the result
-// the refutation names must be the MPFR oracle's for that argument.
+// the refutation names must be the MPFR oracle's for that argument.  A NaN
+// claim over a range where only some x give NaN is refuted too: a range of
+// x2 that may hold NaN is not one that holds only NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bits.h"
+#include "certify.h"
 #include "cosdf_fp_environment.h"
 #include "flushing.h"
+#include "kernel.h"
+#include "math_internal.h"
 #include "mpfr_oracle.h"
+#include "results.h"
+#include "scripts.h"
+#include "stated_accuracy.h"
 #include "test_support.h"
 #include "thresholds.h"
 
@@ -35,6 +51,8 @@ const FalseClaim false_claims[] = {
     {{"0x410E2D8401CF2F60 <= |x| <= 2^512", Mode::nearest, 0x410E2D8401CF2F60, 0x5FF0000000000000,
       0x7F800000},
      0x5FF0000000000000},
+    {{"2^511 <= |x| <= 2^512", Mode::nearest, 0x5FE0000000000000, 0x5FF0000000000000, 0x7FC00000},
+     0x5FE0000000000000},
     {{"0 < |x| <= 0x3E50000000BCE860", Mode::upward, 1, 0x3E50000000BCE860, 0x3F800001}, 0x3E50000000BCE860},
 };
 
@@ -115,5 +133,176 @@ TEST(FlushingThresholds, EachDirectionsThresholdIsProvedAndSharp) {
 }
 
 } // namespace flushing
+// Sollya's output is read strictly: every line a known record, every figure
+// a whole hexadecimal float.  Read loosely, "supnorm error error" was the
+// enclosure [0, 0], which proves any bound.
+TEST(SollyaOutput, ReadsEachFigureExactly) {
+  const cosdf::proof::PolynomialCertificate c =
+      cosdf::proof::parse_sollya("supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n"
+                                 "extremum 0x1.b1cff5bcd5a1ep-3 -0x1.d809c3e38dfdcp-35 -0x1p-35\n");
+  EXPECT_EQ(bits(c.supnorm.lo), 0x3DCD809C4B80EDB7u);
+  EXPECT_EQ(bits(c.supnorm.hi), 0x3DCD809C4B80EDB8u);
+  ASSERT_EQ(c.extrema.size(), 1u);
+  EXPECT_EQ(bits(c.extrema[0].x), 0x3FCB1CFF5BCD5A1Eu);
+  EXPECT_EQ(bits(c.extrema[0].e.lo), 0xBDCD809C3E38DFDCu);
+  EXPECT_EQ(bits(c.extrema[0].e.hi), 0xBDC0000000000000u);
+}
+
+TEST(SollyaOutput, RefusesWhatIsNotAFigure) {
+  const char* const outputs[] = {
+      "supnorm error error\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35junk\n",
+      "supnorm [0x1.d8p-35;0x1.d9p-35] 0x1.d9p-35\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\nextremum 0x1.b1p-3 error error\n",
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\nWarning: the precision was too low\n",
+      "supnorm 0x1.d809c4b80edb7p-35\n",
+      "supnorm 0x1.d809c4b80edb7p-35 1e-10\n",
+      "extremum 0x1.b1p-3 -0x1p-35 -0x1p-35\n", // no supremum norm
+  };
+  for (const char* output : outputs)
+    EXPECT_THROW(cosdf::proof::parse_sollya(output), std::runtime_error) << output;
+}
+
+// The proofs run the scripts they generate, never ones found in their work
+// folder: with two roundings removed, Gappa proves a smaller bound for an
+// evaluation that is not the kernel's.
+TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
+  namespace proof = cosdf::proof;
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "cosdf_tampered_scripts";
+  const std::filesystem::path script = dir / proof::gappa_script(Mode::nearest);
+  const proof::Variant v{};
+  proof::write_scripts(proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), dir);
+  std::ifstream in(script);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  const std::string generated = text.str();
+  std::string tampered = generated;
+  for (const std::string step : {"k2x2 = rnd(K2 * x2);", "k4x4 = rnd(K4 * x4);"}) {
+    const std::size_t at = tampered.find(step);
+    ASSERT_NE(at, std::string::npos) << step;
+    tampered.replace(at, step.size(), step.substr(0, 7) + step.substr(11, 7) + ";");
+  }
+  std::ofstream(script) << tampered;
+  const double tampered_bound = proof::certify(dir).rounding[0].magnitude();
+
+  const proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, load_discriminating(COSDF_DISCRIMINATING_DATA)};
+  const proof::ProofResults r = proof::run_proofs(v, COSDF_PROOF_TEMPLATES, dir, kernel, nullptr);
+  ASSERT_EQ(r.tool_failure, "");
+  EXPECT_GT(r.certificates.rounding[0].magnitude(), tampered_bound);
+  std::ifstream after(script);
+  std::ostringstream now;
+  now << after.rdbuf();
+  EXPECT_EQ(now.str(), generated);
+}
+
+// A stated bound is checked as stated: its text "<= N" and the number the
+// proofs compare with are the same (a statement "about +-1e-16" checked
+// against 1e-15 let ten times the stated error pass).
+TEST(StatedFigures, EachBoundIsCheckedAgainstTheNumberItsTextStates) {
+  namespace stated = cosdf::stated;
+  const std::pair<const char*, double> bounds[] = {
+      {stated::polynomial_error_text, stated::polynomial_error},
+      {stated::sum_error_nearest_text, stated::sum_error_nearest},
+      {stated::sum_error_directed_text, stated::sum_error_directed},
+      {stated::result_error_text, stated::result_error_ulp},
+  };
+  for (const auto& [text, bound] : bounds) {
+    const std::string t = text;
+    ASSERT_EQ(t.rfind("<= ", 0), 0u) << t;
+    EXPECT_EQ(std::strtod(t.c_str() + 3, nullptr), bound) << t;
+  }
+}
+
+// The number of extrema is proved, not counted from a numerical search: the
+// rows hold only with exactly as many certified isolating intervals as peaks
+// stated, none of the domain undecided, and each located extremum inside its
+// interval.  The certificate is Sollya's output for the kernel's polynomial.
+struct ExtremaCase {
+  const char* name;
+  std::string critical;             // the "critical" and "undecided" lines
+  std::vector<std::size_t> failing; // the rows that must fail: 1 the count, 2-5 the extrema
+};
+
+void PrintTo(const ExtremaCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string sollya_extrema =
+    "extremum 0x1.b1cff5bcd5a1ep-3 -0x1.d809c3e38dfdcp-35 -0x1.d809c3e38dfdbp-35\n"
+    "extremum 0x1.cd3632beb47c4p-2 0x1.d809c3e124861p-35 0x1.d809c3e124862p-35\n"
+    "extremum 0x1.431c6ed09f306p-1 -0x1.d809c3e1f8215p-35 -0x1.d809c3e1f8214p-35\n"
+    "extremum 0x1.7deb4cd71dc59p-1 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n";
+const std::string four_critical = "critical 0x1.b1bc736440923p-3 0x1.b1d5955f94d67p-3\n"
+                                  "critical 0x1.cd207c4d16df5p-2 0x1.cd399e486b239p-2\n"
+                                  "critical 0x1.4317d9f4486fbp-1 0x1.43246af1f291dp-1\n"
+                                  "critical 0x1.7de65d0673f53p-1 0x1.7dff7f01c8397p-1\n";
+
+const ExtremaCase extrema_cases[] = {
+    {"four isolated", four_critical, {}},
+    {"one part undecided", four_critical + "undecided 0x1.8p-2 0x1.9p-2\n", {1}},
+    {"three isolated", four_critical.substr(0, four_critical.rfind("critical")), {1, 5}},
+    {"five isolated", four_critical + "critical 0x1.8p-1 0x1.81p-1\n", {1}},
+    {"second located outside its interval",
+     "critical 0x1.b1bc736440923p-3 0x1.b1d5955f94d67p-3\n"
+     "critical 0x1.cd207c4d16df5p-2 0x1.cd3p-2\n"
+     "critical 0x1.4317d9f4486fbp-1 0x1.43246af1f291dp-1\n"
+     "critical 0x1.7de65d0673f53p-1 0x1.7dff7f01c8397p-1\n",
+     {3}},
+};
+
+class ExtremaRows : public testing::TestWithParam<ExtremaCase> {};
+
+TEST_P(ExtremaRows, HoldOnlyForTheCertifiedCount) {
+  const ExtremaCase& c = GetParam();
+  const auto certificate = cosdf::proof::parse_sollya(
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n" + c.critical + sollya_extrema);
+  const auto rows = cosdf::proof::polynomial_rows(certificate, nullptr);
+  ASSERT_GT(rows.size(), 6u);
+  for (std::size_t i = 1; i <= 5; ++i)
+    EXPECT_EQ(rows[i].pass, std::find(c.failing.begin(), c.failing.end(), i) == c.failing.end())
+        << rows[i].figure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, ExtremaRows, testing::ValuesIn(extrema_cases));
+
+// The kernel's coefficients are read from its source by a strict parser:
+// the bits of math/__cosdf.cpp, as its static_asserts state them, and a
+// refusal of every definition that the parser could misread or miss.
+TEST(KernelSource, GivesTheBitsOfItsCoefficients) {
+  std::ifstream in(COSDF_KERNEL_SOURCE);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto c = cosdf::proof::kernel_coefficients(text.str());
+  EXPECT_EQ(c.bits[0], 0xBFDFFFFFFD0C5E81u);
+  EXPECT_EQ(c.bits[1], 0x3FA55553E1053A42u);
+  EXPECT_EQ(c.bits[2], 0xBF56C087E80F1E27u);
+  EXPECT_EQ(c.bits[3], 0x3EF99342E0EE5069u);
+  const auto extremes = cosdf::proof::kernel_coefficients("constexpr double K2 = -0x1.0000000000001p-1022;\n"
+                                                          "constexpr double K4 = 0x1.fffffffffffffp+1023;\n"
+                                                          "constexpr double K6 = 0x1.0000000000000p0;\n"
+                                                          "constexpr double K8 = -0x1.8000000000000p-3;\n");
+  EXPECT_EQ(extremes.bits[0], 0x8010000000000001u);
+  EXPECT_EQ(extremes.bits[1], 0x7FEFFFFFFFFFFFFFu);
+  EXPECT_EQ(extremes.bits[2], 0x3FF0000000000000u);
+  EXPECT_EQ(extremes.bits[3], 0xBFC8000000000000u);
+}
+
+TEST(KernelSource, RefusesWhatItCannotReadExactly) {
+  const std::string k468 = "constexpr double K4 = 0x1.55553e1053a42p-5;\n"
+                           "constexpr double K6 = -0x1.6c087e80f1e27p-10;\n"
+                           "constexpr double K8 = 0x1.99342e0ee5069p-16;\n";
+  const std::string sources[] = {
+      "constexpr double K2 = -0x1.ffffffd0c5e8p-2;\n" + k468,                       // 12 digits
+      "constexpr double K2 = -0.49999999862;\n" + k468,                             // decimal
+      "constexpr double K2 = -0x1.FFFFFFD0C5E81p-2;\n" + k468,                      // upper case
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-1023;\n" + k468,                   // subnormal exponent
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-2 + 0;\n" + k468,                  // an expression
+      "  const double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468,                        // spelt otherwise
+      "static constexpr double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468,               // spelt otherwise
+      k468,                                                                         // K2 missing
+      "constexpr double K2 = -0x1.ffffffd0c5e81p-2;\n" + k468 + k468.substr(0, 44), // K4 twice
+  };
+  for (const std::string& source : sources)
+    EXPECT_THROW(cosdf::proof::kernel_coefficients(source), std::runtime_error) << source;
+}
 
 } // namespace

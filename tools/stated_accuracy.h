@@ -13,10 +13,12 @@ namespace cosdf::stated {
 inline constexpr double polynomial_error = 5.37e-11;
 inline constexpr const char* polynomial_error_text = "<= 5.37e-11";
 
-// |sum - P(x)| of the binary64 evaluation, in every rounding direction; only
-// its order of magnitude is stated, so it is checked against 1e-15.
-inline constexpr double sum_error_limit = 1e-15;
-inline constexpr const char* sum_error_text = "about +-1e-16";
+// |sum - P(x)| of the binary64 evaluation: in round to nearest, and in the
+// directed modes, where each step may be a whole ulp off instead of half.
+inline constexpr double sum_error_nearest = 2.3e-16;
+inline constexpr const char* sum_error_nearest_text = "<= 2.3e-16";
+inline constexpr double sum_error_directed = 5.6e-16;
+inline constexpr const char* sum_error_directed_text = "<= 5.6e-16";
 
 // |result - cos x| in round to nearest.
 inline constexpr double result_error_ulp = 0.501;

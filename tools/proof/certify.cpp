@@ -27,7 +27,17 @@ double gappa_number(const std::string& mantissa, const std::string& exponent, mp
   return mpfr_get_d(v.get(), rnd);
 }
 
-double hex_number(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// Sollya prints a figure as a normalised C99 hexadecimal float of 53 bits
+// ("display = hexadecimal"), which strtod converts exactly.  Anything else,
+// such as "error" or a bracketed interval, is refused: strtod alone would
+// read a leading part of it, or nothing, as a number.
+double hex_number(const std::string& s) {
+  static const std::regex hex_float(R"([-+]?0x1(\.[0-9a-f]{1,13})?p[-+]?[0-9]+)");
+  if (!std::regex_match(s, hex_float)) throw std::runtime_error("sollya printed '" + s + "' for a number");
+  return std::strtod(s.c_str(), nullptr);
+}
+
+} // namespace
 
 PolynomialCertificate parse_sollya(const std::string& output) {
   PolynomialCertificate c{};
@@ -36,22 +46,25 @@ PolynomialCertificate parse_sollya(const std::string& output) {
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
-    std::string what, a, b, d;
-    words >> what >> a >> b >> d;
-    if (what == "supnorm" && !b.empty()) {
-      c.supnorm = {hex_number(a), hex_number(b)};
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (w[0] == "supnorm" && w.size() == 3) {
+      c.supnorm = {hex_number(w[1]), hex_number(w[2])};
       have_supnorm = true;
-    } else if ((what == "extremum" || what == "value") && !d.empty()) {
-      (what == "extremum" ? c.extrema : c.values).push_back({hex_number(a), {hex_number(b), hex_number(d)}});
-    } else if (line.find("arning") != std::string::npos || line.find("rror") != std::string::npos) {
-      throw std::runtime_error("sollya: " + output);
+    } else if ((w[0] == "critical" || w[0] == "undecided") && w.size() == 3) {
+      (w[0] == "critical" ? c.critical : c.undecided).push_back({hex_number(w[1]), hex_number(w[2])});
+    } else if ((w[0] == "extremum" || w[0] == "value") && w.size() == 4) {
+      (w[0] == "extremum" ? c.extrema : c.values)
+          .push_back({hex_number(w[1]), {hex_number(w[2]), hex_number(w[3])}});
+    } else {
+      std::string what = "sollya printed an unexpected line '";
+      throw std::runtime_error(what.append(line).append("': ").append(output));
     }
   }
   if (!have_supnorm) throw std::runtime_error("sollya printed no supremum norm: " + output);
   return c;
 }
-
-} // namespace
 
 double Enclosure64::magnitude() const { return std::fmax(std::fabs(lo), std::fabs(hi)); }
 

@@ -25,7 +25,11 @@ struct Point {
 };
 
 struct PolynomialCertificate {
-  Enclosure64 supnorm;        // sup |cos x - P(x)| over |x| <= the domain's end
+  Enclosure64 supnorm; // sup |cos x - P(x)| over |x| <= the domain's end
+  // Certified isolating intervals of the zeros of (cos x - P(x))' on
+  // (0, pi/4]: exactly one zero in each, none elsewhere, unless some part of
+  // the domain is undecided.
+  std::vector<Enclosure64> critical, undecided;
   std::vector<Point> extrema; // interior extrema of cos x - P(x) on (0, pi/4], located numerically
   std::vector<Point> values;  // at pi/4, 0.8, 1 and 1.5
 };
@@ -49,6 +53,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 // Runs Sollya and the four Gappa scripts in script_dir, in parallel.
 // Throws with the tool's output if a tool fails or prints no result.
 Certificates certify(const std::filesystem::path& script_dir);
+
+// The figures of Sollya's output (polynomial.sollya); throws on a line or a
+// number it does not recognise.
+PolynomialCertificate parse_sollya(const std::string& output);
 
 // Gappa's enclosure of the goal in its output ("... in [a, b]").
 Enclosure64 parse_gappa(const std::string& output);

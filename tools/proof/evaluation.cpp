@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "coefficients.h"
+#include "mpfr_oracle.h"
 
 namespace cosdf::proof {
 
@@ -64,6 +66,16 @@ std::string Variant::describe() const {
     s += buf;
   }
   return s + "order " + std::string(name(order));
+}
+
+float evaluate(const Variant& v, double x, oracle::Mode m) {
+  std::map<std::string, double> values{{"x", x}, {"1", 1}};
+  for (int p = 2; p <= 8; p += 2) values["K" + std::to_string(p)] = v.coefficients.k(p);
+  for (const Operation& o : program(v.order)) {
+    const double a = values.at(o.a), b = values.at(o.b);
+    values[o.dst] = o.op == '+' ? oracle::binary64_add(a, b, m) : oracle::binary64_mul(a, b, m);
+  }
+  return oracle::binary32_round(values.at("sum"), m);
 }
 
 } // namespace cosdf::proof

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rounding.h"
+
 namespace cosdf::proof {
 
 // The coefficients K2, K4, K6, K8 as binary64 bit patterns.
@@ -55,6 +57,11 @@ struct Variant {
   // "K4 = 0x..., ..., order fixed", for the scripts' headers and the output.
   std::string describe() const;
 };
+
+// The binary32 result of v's program at x, each operation rounded in
+// direction m by MPFR: the model's value, from neither the kernel's code nor
+// this machine's arithmetic.
+float evaluate(const Variant& v, double x, oracle::Mode m);
 
 } // namespace cosdf::proof
 

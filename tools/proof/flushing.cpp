@@ -132,8 +132,10 @@ Enclosure enclose(const Variant& v, double x2_lo, double x2_hi, Mode m, const En
   return {flushed_binary32(sum.lo, m, e), flushed_binary32(sum.hi, m, e), false, all_clear};
 }
 
-bool gives(const Enclosure& e, std::uint32_t want) {
-  if (want == 0x7FC00000) return e.nan;
+// A NaN claim holds only where the range is one x2, whose every value is
+// then the NaN: a wider range that may hold NaN may hold numbers too.
+bool gives(const Enclosure& e, std::uint32_t want, bool single) {
+  if (want == 0x7FC00000) return e.nan && single;
   return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
 }
 
@@ -300,7 +302,7 @@ ClaimResult prove_no_tiny_step(const Variant& v, const Claim& c) {
 ClaimResult prove_in(const Variant& v, const Claim& c, const Environment& e) {
   check_program(v);
   return bisect(
-      c, e, [&](double lo, double hi) { return gives(enclose(v, lo, hi, c.mode, e), c.want); },
+      c, e, [&](double lo, double hi) { return gives(enclose(v, lo, hi, c.mode, e), c.want, lo == hi); },
       [&](double x2) {
         const Enclosure r = enclose(v, x2, x2, c.mode, e);
         return "gives " + (r.nan ? std::string("NaN") : tools::hex32(std::bit_cast<std::uint32_t>(r.lo))) +

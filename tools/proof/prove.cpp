@@ -1,53 +1,194 @@
 // cosdf-prove: runs the report's proofs on their own, for the kernel's
-// variant or a faulty one (which they must reject): generates the scripts
-// into a work folder, runs Sollya, Gappa and the threshold proofs, and
-// prints the proved figures.  With --coq it also has Coq check the
-// round-to-nearest chain (Gappa's proof, CoqInterval for the polynomial).
+// variant or a faulty one (which they must reject): checks that the variant
+// is the kernel's model (its coefficients in math/__cosdf.cpp, its bits on
+// the discriminating arguments), generates the scripts into a work folder,
+// runs Sollya, Gappa and the threshold proofs, and prints the proved
+// figures.  With --coq it also has Coq check the round-to-nearest chain
+// (Gappa's proof, CoqInterval for the polynomial).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
+#include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "certify.h"
-#include "proof.h"
+#include "math_internal.h"
+#include "results.h"
 #include "scripts.h"
 #include "tool_main.h"
 #include "variant_options.h"
 
 namespace {
 
+// The assumptions a proof of the chain may rest on: the classical axioms of
+// Coq's real numbers, and the specifications of the primitive 63-bit
+// integers (Uint63, PrimInt63) that CoqInterval computes with.  Anything
+// else, such as a lemma closed with Admitted or an Axiom of the script's own,
+// is a gap in the proof that coqc accepts with exit status 0.
+bool expected_assumption(const std::string& name) {
+  static const std::set<std::string> axioms{"ClassicalDedekindReals.sig_forall_dec",
+                                            "ClassicalDedekindReals.sig_not_dec", "Classical_Prop.classic",
+                                            "FunctionalExtensionality.functional_extensionality_dep"};
+  return axioms.count(name) || name.rfind("Uint63.", 0) == 0 || name.rfind("PrimInt63.", 0) == 0;
+}
+
+// What coqc printed for "Print Assumptions": either nothing assumed, or a
+// list after "Axioms:", one name at the start of a line and its type
+// indented below.  Returns the unexpected assumptions, or why the output is
+// not such a list.
+std::string unexpected_assumptions(const std::string& output) {
+  const std::size_t list = output.find("\nAxioms:\n");
+  if (list == std::string::npos)
+    return output.find("Closed under the global context") == std::string::npos ? "no list of assumptions"
+                                                                               : "";
+  std::istringstream lines(output.substr(list + 9));
+  std::string line, unexpected;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == ' ') continue;
+    const std::string name = line.substr(0, line.find(' '));
+    if (!expected_assumption(name)) unexpected += (unexpected.empty() ? "" : ", ") + name;
+  }
+  return unexpected;
+}
+
+// Has coqc check a proof file that ends by stating its theorem: coqc's exit
+// status says only that the file was accepted, so the file then prints the
+// theorem (which must be there with the statement that statement begins)
+// and its assumptions (which must be only the expected axioms).  work is on
+// the load path, for the directed-rounding lemmas.  Returns what failed, with
+// coqc's output after a line break.
+std::string coq_check(const std::filesystem::path& proof, const std::filesystem::path& work,
+                      const std::string& theorem, const std::string& statement) {
+  {
+    std::ofstream out(proof, std::ios::app);
+    out << "\nCheck " << theorem << ".\nPrint Assumptions " << theorem << ".\n";
+    if (!out) return "cannot write " + proof.string();
+  }
+  const cosdf::proof::ProgramRun c =
+      cosdf::proof::run_program(COSDF_COQC, {"-q", "-Q", work.string(), "", proof.string()});
+  std::string failure;
+  if (c.status != 0)
+    failure = "Coq rejects " + proof.filename().string();
+  else if (c.output.rfind(theorem + "\n     : " + statement, 0) != 0)
+    failure = "Coq does not state " + theorem + " as " + statement;
+  else if (const std::string u = unexpected_assumptions(c.output); !u.empty())
+    failure = "Coq's proof of " + theorem + " assumes " + u;
+  if (!failure.empty()) failure += "\n" + c.output;
+  return failure;
+}
+
 // Coq checks the round-to-nearest chain: Gappa's proof of the rounding
 // errors, given the polynomial's error bound, and CoqInterval's proof of that
-// bound.  Returns what failed.
-std::vector<std::string> check_with_coq(const std::filesystem::path& work) {
+// bound.  The bound is Sollya's certified supremum norm, rounded upward to
+// ten digits, so that what Coq checks is the bound the ulp figures use.
+std::string check_chain(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                        const std::filesystem::path& work, const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
-  if (std::string(COSDF_COQC).empty())
-    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
-            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
-  std::vector<std::string> failures;
+  if (!r.tool_failure.empty()) return "no certified supremum norm for the chain's hypothesis";
+  write_scripts(generate_scripts(v, templates, r.certificates.polynomial.supnorm.hi), work);
   const std::filesystem::path proof = work / "chain_nearest.v";
   const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
-  if (g.status != 0) return {"gappa -Bcoq failed: " + g.output};
+  if (g.status != 0) return "gappa -Bcoq failed: " + g.output;
   {
     std::ifstream glue(work / chain_coq_script);
     std::ofstream out(proof, std::ios::app);
     out << glue.rdbuf();
-    if (!glue || !out) return {"cannot append " + chain_coq_script + " to " + proof.string()};
+    if (!glue || !out) return "cannot append " + chain_coq_script + " to " + proof.string();
   }
   const Enclosure64 e = parse_gappa(g.output);
-  std::printf("  %s: sum - cos x in [%.6e, %.6e] for every binary64 |x| <= pi/4\n"
-              "  (Gappa's proof, CoqInterval for the polynomial's error) ...",
-              proof.filename().c_str(), e.lo, e.hi);
+  // In ulps of the binary32 result, 2^-24 on [1/2, 1], rounded up.
+  const double ulps = std::nextafter(e.magnitude() * 0x1p24, HUGE_VAL);
+  std::printf("  %s: sum - cos x in [%.6e, %.6e] (within %.8f ulp) for every binary64\n"
+              "  |x| <= pi/4 (Gappa's proof of the rounding errors, CoqInterval's of |P(x) - cos x|\n"
+              "  <= Sollya's supremum norm rounded up to ten digits) ...",
+              proof.filename().c_str(), e.lo, e.hi, ulps);
   std::fflush(stdout);
-  const ProgramRun c = run_program(COSDF_COQC, {"-q", proof.string()});
-  std::printf(" %s\n%s", c.status == 0 ? "checked" : "REJECTED", c.output.c_str());
-  if (c.status != 0) failures.push_back("Coq rejects " + proof.filename().string());
+  std::string failure = coq_check(proof, work, chain_theorem, "forall xx : R,");
+  std::printf(" %s\n",
+              failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+  return failure.substr(0, failure.find('\n'));
+}
+
+// Coq checks Gappa's proofs of sum - P(x) in every mode: the scripts the
+// report proves (rounding-nearest.g, ...), their certificates completed with
+// the lemmas of proof/directed_rounding.v where Gappa names a directed-mode
+// lemma its Coq library lacks.  The theorem is Gappa's own goal, ~ s1 xx:
+// not (|x| <= the domain's end and sum - P(x) outside the enclosure).
+std::vector<std::string> check_rounding(const std::filesystem::path& templates,
+                                        const std::filesystem::path& work,
+                                        const cosdf::proof::ProofResults& r) {
+  using namespace cosdf::proof;
+  namespace oracle = cosdf::oracle;
+  const std::string library = "directed_rounding.v";
+  std::filesystem::copy_file(templates / library, work / library,
+                             std::filesystem::copy_options::overwrite_existing);
+  const ProgramRun lib = run_program(COSDF_COQC, {"-q", "-Q", work.string(), "", (work / library).string()});
+  if (lib.status != 0) return {"Coq rejects " + library + ": " + lib.output};
+
+  static const std::regex unknown(
+      R"(refine \(UNKNOWN_(float_absolute_wide|float_absolute_inv|float_relative|rel_of_fix_float)_(up|dn|zr)\) ; finalize\.)");
+  std::vector<std::future<std::string>> checks;
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    checks.push_back(std::async(std::launch::async, [&, i] {
+      const std::string mode(oracle::name(oracle::all_modes[i]));
+      const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
+      const ProgramRun g =
+          run_program(COSDF_GAPPA, {"-Bcoq", (work / gappa_script(oracle::all_modes[i])).string()}, proof);
+      if (g.status != 0) return "gappa -Bcoq failed on " + mode + ": " + g.output;
+      if (parse_gappa(g.output).magnitude() != r.certificates.rounding[i].magnitude())
+        return "Gappa's certificate for " + mode + " is not of the bound the report proves";
+      std::ifstream in(proof);
+      std::ostringstream text;
+      text << in.rdbuf();
+      in.close();
+      std::string t = std::regex_replace(text.str(), unknown, "refine ($1_$2 _ _ _ _ _ h0 _) ; finalize.");
+      const std::string head = "Require Import Gappa.Gappa_library.\n";
+      if (t.rfind(head, 0) != 0) return "Gappa's certificate for " + mode + " does not begin as expected";
+      t.insert(head.size(), "Require Import directed_rounding.\n");
+      if (const std::size_t u = t.find("UNKNOWN_"); u != std::string::npos)
+        return "Gappa's certificate for " + mode + " names a lemma without proof: " + t.substr(u, 40);
+      const std::string theorem = "rounding_error_" + mode;
+      t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
+      std::ofstream(proof) << t;
+      return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
+    }));
+  }
+  std::vector<std::string> failures;
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    const std::string failure = checks[i].get();
+    const Enclosure64& e = r.certificates.rounding[i];
+    std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4\n"
+                "  (Gappa's proof%s) ... %s\n",
+                std::string(oracle::name(oracle::all_modes[i])).c_str(), e.lo, e.hi,
+                i == 0 ? "" : (", with the directed-rounding lemmas of proof/" + library).c_str(),
+                failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+    if (!failure.empty()) failures.push_back(failure.substr(0, failure.find('\n')));
+  }
+  return failures;
+}
+
+// Everything Coq checks; returns what failed.
+std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
+                                        const std::filesystem::path& templates,
+                                        const std::filesystem::path& work,
+                                        const cosdf::proof::ProofResults& r) {
+  if (std::string(COSDF_COQC).empty())
+    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
+            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
+  if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
+  std::vector<std::string> failures = check_rounding(templates, work, r);
+  if (const std::string f = check_chain(v, templates, work, r); !f.empty()) failures.push_back(f);
   return failures;
 }
 
@@ -57,21 +198,33 @@ static int run(int argc, char** argv) {
   CLI::App app{"Proves the kernel's accuracy and thresholds for every binary64 argument"};
   std::string work = COSDF_DEFAULT_PROOF_WORK_DIR;
   bool coq = false;
+  std::string templates = COSDF_PROOF_TEMPLATES, data = COSDF_DISCRIMINATING_DATA;
   app.add_option("--work", work, "folder for the generated scripts")->capture_default_str();
-  app.add_flag("--coq", coq, "also have Coq re-check the round-to-nearest proof and the polynomial bound");
+  app.add_option("--templates", templates, "folder of the script templates")->capture_default_str();
+  app.add_option("--discriminating", data,
+                 "the discriminating arguments, on which the kernel must give the "
+                 "model's bits")
+      ->capture_default_str();
+  app.add_flag("--coq", coq, "also have Coq check the rounding errors' proofs and the nearest chain");
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
+  cosdf::proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, {}};
+  try {
+    kernel.discriminating = cosdf::test::load_discriminating(data);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosdf-prove: cannot read the discriminating arguments: %s\n", e.what());
+    return 2;
+  }
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
-  cosdf::proof::write_scripts(cosdf::proof::generate_scripts(v, COSDF_PROOF_TEMPLATES), work);
-  const cosdf::report::ProofResults r = cosdf::report::run_proofs(v, work, nullptr);
-  cosdf::report::print_proofs(r);
+  const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, kernel, nullptr);
+  cosdf::proof::print_proofs(r);
   auto failures = r.failures();
   if (coq) {
     std::printf(
-        "\nCoq (Gappa's proof of the rounding errors in round to nearest, CoqInterval for the polynomial)\n");
-    for (const auto& f : check_with_coq(work)) failures.push_back(f);
+        "\nCoq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
+    for (const auto& f : check_with_coq(v, templates, work, r)) failures.push_back(f);
   }
   if (failures.empty()) {
     std::printf("\nPASS: every proof holds\n");

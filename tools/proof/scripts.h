@@ -10,6 +10,7 @@
 
 #include "evaluation.h"
 #include "rounding.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::proof {
 
@@ -25,12 +26,17 @@ inline const std::string sollya_script = "polynomial.sollya";
 // assumption for c = cos x with CoqInterval.
 inline const std::string chain_gappa_script = "chain-nearest.g";
 inline const std::string chain_coq_script = "chain.v";
-std::string gappa_script(oracle::Mode m); // "rounding-nearest.g", ...
+inline const std::string chain_theorem = "sum_error_nearest"; // the theorem chain.v proves
+std::string gappa_script(oracle::Mode m);                     // "rounding-nearest.g", ...
 
 // The scripts for v, from the templates polynomial.sollya.in,
-// rounding.gappa.in and chain.v.in in template_dir.  Throws if a template is missing or
-// names an unknown placeholder.
-std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir);
+// rounding.gappa.in and chain.v.in in template_dir.  The chain's hypothesis
+// bounds |P(x) - cos x| by chain_bound (written in decimal, rounded
+// upward): by default the stated bound, for the Coq check Sollya's certified
+// supremum norm.  Throws if a template is missing or names an unknown
+// placeholder.
+std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir,
+                                     double chain_bound = stated::polynomial_error);
 
 // Writes them into dir (created if need be).
 void write_scripts(const std::vector<Script>& scripts, const std::filesystem::path& dir);

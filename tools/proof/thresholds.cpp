@@ -21,11 +21,18 @@ constexpr std::uint32_t binary32_nan = 0x7FC00000;
 
 struct Interval {
   double lo, hi;
-  bool nan = false; // some value of the range may be NaN
+  bool nan = false;      // some value of the range may be NaN
+  bool only_nan = false; // every value of the range is NaN
 };
 
+// A NaN claim needs only_nan: a range that may hold NaN may hold numbers
+// too (2^511 <= |x| <= 2^512 gives +inf below 2^512 and NaN at it).  The
+// corners of a box say nothing about its inside, so only an operation on
+// two single values, or on an operand that is NaN throughout, is known to
+// give NaN throughout.
 Interval operate(char op, const Interval& a, const Interval& b, Mode m) {
-  if (a.nan || b.nan) return {NAN, NAN, true};
+  if (a.only_nan || b.only_nan) return {NAN, NAN, true, true};
+  if (a.nan || b.nan) return {NAN, NAN, true, false};
   Interval r;
   if (op == '+') {
     r = {oracle::binary64_add(a.lo, b.lo, m), oracle::binary64_add(a.hi, b.hi, m)};
@@ -36,19 +43,22 @@ Interval operate(char op, const Interval& a, const Interval& b, Mode m) {
     for (const double d : c) r.nan |= std::isnan(d);
   }
   r.nan |= std::isnan(r.lo) || std::isnan(r.hi);
+  r.only_nan = r.nan && a.lo == a.hi && b.lo == b.hi;
   return r;
 }
 
 struct Enclosure {
   float lo, hi;
-  bool nan;
+  bool nan, only_nan;
 };
 
 // The binary32 results for every x2 in [x2_lo, x2_hi], by the program after
 // its first operation (x2 = x * x).
 Enclosure enclose(const Variant& v, double x2_lo, double x2_hi, Mode m) {
   const auto& ops = program(v.order);
-  std::map<std::string, Interval> values{{"x2", {x2_lo, x2_hi}}, {"1", {1, 1}}};
+  const bool nan_lo = std::isnan(x2_lo), nan_hi = std::isnan(x2_hi);
+  std::map<std::string, Interval> values{{"x2", {x2_lo, x2_hi, nan_lo || nan_hi, nan_lo && nan_hi}},
+                                         {"1", {1, 1}}};
   for (int p = 2; p <= 8; p += 2) {
     const double k = v.coefficients.k(p);
     values["K" + std::to_string(p)] = {k, k};
@@ -60,12 +70,12 @@ Enclosure enclose(const Variant& v, double x2_lo, double x2_hi, Mode m) {
     values[ops[i].dst] = operate(ops[i].op, a->second, b->second, m);
   }
   const Interval& sum = values.at("sum");
-  if (sum.nan) return {NAN, NAN, true};
-  return {oracle::binary32_round(sum.lo, m), oracle::binary32_round(sum.hi, m), false};
+  if (sum.nan) return {NAN, NAN, true, sum.only_nan};
+  return {oracle::binary32_round(sum.lo, m), oracle::binary32_round(sum.hi, m), false, false};
 }
 
 bool gives(const Enclosure& e, std::uint32_t want) {
-  if (want == binary32_nan) return e.nan;
+  if (want == binary32_nan) return e.only_nan;
   return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
 }
 

@@ -16,7 +16,8 @@ struct Build {
   std::string kernel_flags; // the kernel source's compile command's options
   std::string build_type;
   std::string version;
-  std::string commit; // of the source tree when built, "unknown" outside git
+  std::string commit;        // of the source tree when built, "unknown" outside git
+  std::string kernel_source; // the file that defines the kernel's coefficients
 };
 
 // From the definitions the build gives this executable's build_info.cpp.

@@ -12,7 +12,7 @@
 //    every binary32 argument and for a seeded binary64 sample.
 // 4. The polynomial's own error cos x - P(x), with P exact.
 // 5. The stated accuracy figures beside the measured ones, with verdicts.
-// 6. The proofs for every binary64 argument (proof.h), beside them.
+// 6. The proofs for every binary64 argument (tools/proof/results.h), beside them.
 //
 // A rounding direction this machine's arithmetic does not honour
 // (cosdf_rounds_as) is skipped throughout, with a note in the output and its
@@ -45,10 +45,11 @@
 #include "build_info.h"
 #include "discriminating.h"
 #include "flags.h"
+#include "math_internal.h"
 #include "parallel_for.h"
 #include "plots.h"
 #include "polynomial.h"
-#include "proof.h"
+#include "results.h"
 #include "rounding.h"
 #include "sweep.h"
 #include "text_format.h"
@@ -467,17 +468,26 @@ static int run(int argc, char** argv) {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   const PolynomialError poly = analyse_polynomial(2000);
-  const Measured measured{poly, s, out.directions};
-  const ProofResults proofs = run_proofs(cosdf::proof::Variant{}, COSDF_PROOF_SCRIPTS, &measured);
+  const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
+  const cosdf::proof::Measured measured{poly.max_abs,
+                                        poly.extrema,
+                                        poly.at_quarter_pi,
+                                        poly.beyond,
+                                        std::max(a32.max_ulp, a64.max_ulp),
+                                        std::max(a32.max_misrounded_distance, a64.max_misrounded_distance),
+                                        out.directions,
+                                        __cosdf};
+  const cosdf::proof::Kernel kernel{this_build().kernel_source, __cosdf, cases, out.directions};
+  const cosdf::proof::ProofResults proofs = cosdf::proof::run_proofs(
+      cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", kernel, &measured);
 
   report_bits(plan, s, out);
   report_accuracy(s, out);
   report_polynomial(poly, out);
   report_stated(stated_vs_measured(poly, s), out);
-  print_proofs(proofs);
+  cosdf::proof::print_proofs(proofs);
   for (const auto& f : proofs.failures()) out.failures.push_back(f);
-  out.summary["proofs"] = proofs_json(proofs);
-  const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
+  out.summary["proofs"] = cosdf::proof::proofs_json(proofs);
   // Every figure of this summary is one measured or proved above.
   const std::string rounding_error = proofs.tool_failure.empty()
                                          ? format("at most %.1e", proofs.certificates.rounding[0].magnitude())

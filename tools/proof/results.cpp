@@ -1,4 +1,4 @@
-#include "proof.h"
+#include "results.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "math_internal.h"
+#include "scripts.h"
 #include "stated_accuracy.h"
 #include "text_format.h"
 
-namespace cosdf::report {
+namespace cosdf::proof {
 namespace {
 
 using oracle::Mode;
@@ -24,23 +24,23 @@ double up(double v) { return std::nextafter(v, HUGE_VAL); }
 
 // An interval of certified values agrees with a figure stated to some digits
 // when both its ends round to it.
-bool rounds_to(const char* fmt, const proof::Enclosure64& e, const std::string& stated) {
+bool rounds_to(const char* fmt, const Enclosure64& e, const std::string& stated) {
   return format(fmt, e.lo) == stated && format(fmt, e.hi) == stated;
 }
 
-std::string enclosure(const char* fmt, const proof::Enclosure64& e) {
+std::string enclosure(const char* fmt, const Enclosure64& e) {
   return "[" + format(fmt, e.lo) + ", " + format(fmt, e.hi) + "]";
 }
 
 // The kernel's bits at both ends of a claim's range and at their negations,
 // in the claim's direction.
-std::string measure(const proof::Claim& c) {
+std::string measure(float (*kernel)(double), const Claim& c) {
   const oracle::ScopedRounding mode(c.mode);
   if (!mode.ok()) return "(mode refused)";
   std::string got;
   for (const std::uint64_t b : {c.x_first, c.x_last}) {
     for (const std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 63}) {
-      const float r = __cosdf(std::bit_cast<double>(b ^ sign));
+      const float r = kernel(std::bit_cast<double>(b ^ sign));
       const std::string s = std::isnan(r) ? "NaN" : hex32(std::bit_cast<std::uint32_t>(r));
       if (got.empty())
         got = s;
@@ -50,29 +50,64 @@ std::string measure(const proof::Claim& c) {
   }
   return got + (c.x_first == c.x_last ? "" : " at both ends");
 }
+ProofRow coefficient_row(const KernelAgreement& a, const std::filesystem::path& source) {
+  return {"the coefficients in " + source.filename().string(), "the model's bits", "-",
+          a.coefficients_failure.empty() ? "the same bits" : "DIFFER: " + a.coefficients_failure,
+          a.coefficients_failure.empty()};
+}
 
-void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, std::vector<ProofRow>& rows) {
+ProofRow evaluation_row(const KernelAgreement& a) {
+  std::string proved = format("%.0f results", static_cast<double>(a.compared));
+  if (!a.mismatches.empty()) {
+    const KernelMismatch& e = a.mismatches.front();
+    char first[160];
+    std::snprintf(first, sizeof first, " (first: x = %a, %s, kernel %s, model %s)", e.x,
+                  std::string(oracle::name(e.mode)).c_str(), hex32(e.kernel).c_str(), hex32(e.model).c_str());
+    proved = format("%.0f", static_cast<double>(a.mismatches.size())) + " of " + proved + " DIFFER" + first;
+  } else {
+    proved += ", the same";
+  }
+  for (const auto& d : a.refused) proved += ", " + d + " refused";
+  return {"__cosdf on the discriminating arguments", "the model's bits", "-", proved,
+          a.compared > 0 && a.mismatches.empty() && a.refused.empty()};
+}
+
+} // namespace
+
+std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* m) {
+  std::vector<ProofRow> rows;
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
-                  m ? format("%.4e", m->polynomial.max_abs) : "-", enclosure("%.15e", p.supnorm),
-                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial.max_abs <= p.supnorm.hi)});
+                  m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
+                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi)});
   const auto& peaks = stated::peaks;
+  const auto count = [](std::size_t n) { return std::to_string(n); };
+  rows.push_back({"interior extrema of cos x - P(x), 0 < x <= pi/4", count(std::size(peaks)),
+                  m ? count(m->polynomial_extrema.size()) : "-",
+                  p.undecided.empty()
+                      ? "exactly " + count(p.critical.size()) + " (isolated zeros of the derivative)"
+                      : "undecided on " + count(p.undecided.size()) + " interval(s)",
+                  p.undecided.empty() && p.critical.size() == std::size(peaks) &&
+                      (!m || m->polynomial_extrema.size() == std::size(peaks))});
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
     std::string measured = "-";
-    if (m && i < m->polynomial.extrema.size())
-      measured = format("%.4e", m->polynomial.extrema[i].second) + " at " +
-                 format("%.5f", m->polynomial.extrema[i].first);
+    if (m && i < m->polynomial_extrema.size())
+      measured = format("%.4e", m->polynomial_extrema[i].second) + " at " +
+                 format("%.5f", m->polynomial_extrema[i].first);
     if (i >= p.extrema.size() || p.extrema.size() != std::size(peaks)) {
       rows.push_back({figure, stated, measured,
                       format("%.0f extrema found", static_cast<double>(p.extrema.size())), false});
       continue;
     }
-    const proof::Point& e = p.extrema[i];
-    // The peak is at least |e| at the located point and at most the supnorm.
+    const Point& e = p.extrema[i];
+    // The peak is at least |e| at the located point and at most the supnorm;
+    // the located point is the certified extremum if it lies in that one's
+    // isolating interval.
+    const bool isolated = i < p.critical.size() && p.critical[i].lo <= e.x && e.x <= p.critical[i].hi;
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
-                    rounds_to("%.3e", e.e, peaks[i].value) && format("%.4f", e.x) == peaks[i].where &&
-                        (e.e.lo > 0 || e.e.hi < 0)});
+                    isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
+                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0)});
   }
   const char* at[] = {"-5.365e-11", "-1.8e-10", "-3.4e-08", "-7.3e-06"};
   const char* digits[] = {"%.3e", "%.1e", "%.1e", "%.1e"};
@@ -81,17 +116,20 @@ void polynomial_rows(const proof::PolynomialCertificate& p, const Measured* m, s
       rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false});
       continue;
     }
-    const proof::Point& v = p.values[i];
+    const Point& v = p.values[i];
     std::string measured = "-";
-    if (m && i == 0) measured = format("%.4e", m->polynomial.at_quarter_pi);
-    if (m && i > 0 && i - 1 < m->polynomial.beyond.size())
-      measured = format("%.3e", m->polynomial.beyond[i - 1].second);
+    if (m && i == 0) measured = format("%.4e", m->polynomial_at_quarter_pi);
+    if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
+      measured = format("%.3e", m->polynomial_beyond[i - 1].second);
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
                     enclosure("%.6e", v.e), rounds_to(digits[i], v.e, at[i])});
   }
+  return rows;
 }
 
-std::string proved_text(const proof::ClaimResult& res) {
+namespace {
+
+std::string proved_text(const ClaimResult& res) {
   return res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                     : "REFUTED: " + res.detail;
 }
@@ -100,17 +138,17 @@ std::string proved_text(const proof::ClaimResult& res) {
 // tiny, and below that the same result with and without flushing down to
 // each direction's threshold (tools/proof/flushing.h).  Proved on the
 // flushed model, not measured: the unit tests run the kernel flushed.
-void flushing_rows(const proof::Variant& v, ProofResults& r) {
-  for (const auto& c : proof::no_tiny_step_claims()) {
-    const proof::ClaimResult res = proof::prove_no_tiny_step(v, c);
+void flushing_rows(const Variant& v, ProofResults& r) {
+  for (const auto& c : no_tiny_step_claims()) {
+    const ClaimResult res = prove_no_tiny_step(v, c);
     r.rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), "no step tiny", "-",
                       proved_text(res), res.proved});
     r.flushing.push_back({c, {}, res});
   }
-  for (const auto& f : proof::flushed_result_claims()) {
-    proof::ClaimResult all{true, 0, ""};
+  for (const auto& f : flushed_result_claims()) {
+    ClaimResult all{true, 0, ""};
     for (const auto& e : f.in.environments) {
-      const proof::ClaimResult res = proof::prove_in(v, f.claim, e);
+      const ClaimResult res = prove_in(v, f.claim, e);
       all.intervals += res.intervals;
       if (!res.proved && all.proved) all = {false, all.intervals, res.detail};
     }
@@ -130,23 +168,31 @@ std::vector<std::string> ProofResults::failures() const {
   return f;
 }
 
-ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& script_dir, const Measured* m) {
+ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_dir,
+                        const std::filesystem::path& work_dir, const Kernel& kernel, const Measured* m) {
   ProofResults r;
   try {
-    r.certificates = proof::certify(script_dir);
+    write_scripts(generate_scripts(v, template_dir), work_dir);
+    r.certificates = certify(work_dir);
   } catch (const std::exception& e) {
     r.tool_failure = e.what();
   }
   auto& rows = r.rows;
+  r.kernel = check_kernel(v, kernel);
+  rows.push_back(coefficient_row(r.kernel, kernel.source));
+  rows.push_back(evaluation_row(r.kernel));
   if (r.tool_failure.empty()) {
-    const proof::Certificates& c = r.certificates;
-    polynomial_rows(c.polynomial, m, rows);
+    const Certificates& c = r.certificates;
+    const auto poly_rows = polynomial_rows(c.polynomial, m);
+    rows.insert(rows.end(), poly_rows.begin(), poly_rows.end());
     const double poly = c.polynomial.supnorm.hi;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
+      const bool nearest = oracle::all_modes[i] == Mode::nearest;
       rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])),
-                      stated::sum_error_text, "-", enclosure("%.4e", c.rounding[i]),
-                      sum_error < stated::sum_error_limit});
+                      nearest ? stated::sum_error_nearest_text : stated::sum_error_directed_text, "-",
+                      enclosure("%.4e", c.rounding[i]),
+                      sum_error <= (nearest ? stated::sum_error_nearest : stated::sum_error_directed)});
       // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
       // [1/2, 1], where binary32 values are 2^-24 = 1 ulp apart.  In round
       // to nearest a sum up to 1 rounds to within half an ulp, so the result
@@ -165,10 +211,8 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
         r.boundary_distance_ulp[i] = distance;
       }
     }
-    const Accuracy* a32 = m ? &m->sweeps.binary32.accuracy : nullptr;
-    const Accuracy* a64 = m ? &m->sweeps.binary64.accuracy : nullptr;
-    const double max_ulp = m ? std::max(a32->max_ulp, a64->max_ulp) : 0;
-    const double max_distance = m ? std::max(a32->max_misrounded_distance, a64->max_misrounded_distance) : 0;
+    const double max_ulp = m ? m->max_ulp : 0;
+    const double max_distance = m ? m->max_misrounded_distance : 0;
     rows.push_back({"error of the result, nearest", stated::result_error_text,
                     m ? format("%.5f ulp", max_ulp) : "-", format("<= %.7f ulp", r.result_error_ulp),
                     r.result_error_ulp <= stated::result_error_ulp && max_ulp <= r.result_error_ulp});
@@ -184,14 +228,14 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
            r.boundary_distance_ulp[i] < 0.5, true});
     }
   }
-  for (const auto& claims : {proof::stated_thresholds(), proof::directed_thresholds()}) {
+  for (const auto& claims : {stated_thresholds(), directed_thresholds()}) {
     for (const auto& c : claims) {
-      const proof::ClaimResult res = proof::prove(v, c);
+      const ClaimResult res = prove(v, c);
       const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
       // In a direction the arithmetic does not honour the kernel gives
       // round-to-nearest bits, which say nothing about the claim.
       const bool skipped = m && !m->directions[static_cast<std::size_t>(c.mode)];
-      const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(c);
+      const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(m->kernel, c);
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
                       res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                                  : "REFUTED: " + res.detail,
@@ -205,8 +249,9 @@ ProofResults run_proofs(const proof::Variant& v, const std::filesystem::path& sc
 
 void print_proofs(const ProofResults& r) {
   std::printf(
-      "\nProved for every binary64 argument (Sollya's certified supremum norm, Gappa for the\n"
-      "rounding errors of the fixed evaluation order, exact interval reasoning for the thresholds)\n");
+      "\nProved for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
+      "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for the\n"
+      "thresholds)\n");
   if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
   std::printf("  %-60s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
   for (const auto& row : r.rows)
@@ -225,6 +270,9 @@ void print_proofs(const ProofResults& r) {
 nlohmann::json proofs_json(const ProofResults& r) {
   nlohmann::json j;
   j["pass"] = r.failures().empty();
+  j["kernel"] = {{"coefficients_failure", r.kernel.coefficients_failure},
+                 {"results_compared", r.kernel.compared},
+                 {"results_differing", r.kernel.mismatches.size()}};
   if (!r.tool_failure.empty()) j["tool_failure"] = r.tool_failure;
   const auto& p = r.certificates.polynomial;
   j["poly_supnorm"] = {p.supnorm.lo, p.supnorm.hi};
@@ -267,4 +315,4 @@ nlohmann::json proofs_json(const ProofResults& r) {
   return j;
 }
 
-} // namespace cosdf::report
+} // namespace cosdf::proof
