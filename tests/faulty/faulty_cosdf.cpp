@@ -62,6 +62,7 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
 #if defined(__x86_64__)
 extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
 extern "C" void __cosdf_batch_avx2(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
+extern "C" void __cosdf_batch_avx512(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
 #elif defined(__aarch64__)
 extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept { each(x, y, n); }
 #endif
@@ -72,6 +73,7 @@ extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
 #if defined(__x86_64__)
   paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 2, 64, 1 << 16};
   paths[n++] = {"avx2", __cosdf_batch_avx2, 1, 4, 64, 1 << 16};
+  paths[n++] = {"avx512", __cosdf_batch_avx512, 1, 8, 64, 1 << 16};
 #elif defined(__aarch64__)
   paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, 64, 1 << 16};
 #endif
