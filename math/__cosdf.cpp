@@ -267,7 +267,7 @@ template <int N>
 // leaves exposed.  The distance grows with the width, since a wider path
 // runs through the arrays faster (docs/throughput.md has the measurements).
 constexpr std::size_t streamed = 1 << 16;
-template <int N> constexpr std::size_t ahead = N == 8 ? 1024 : 512; // elements
+template <int N> constexpr std::size_t ahead = N == 2 ? 512 : 1024; // elements
 // Below this length the pipeline's start and finish cost more than its
 // overlap gains.
 constexpr std::size_t pipelined_from = 64;
