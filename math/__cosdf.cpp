@@ -191,7 +191,10 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
 // always_inline, which would be refused for the same reason; once opaque()
 // has been inlined into the path, the inliner takes them in too, and no call
 // is left.
-[[gnu::target("avx512f")]] inline void opaque_512(Doubles8& v) noexcept { __asm__("" : "+v"(v)); }
+[[gnu::target("avx512f")]] inline void opaque_512(Doubles8& v) noexcept {
+  // Any of the 32 registers.
+  __asm__("" : "+v"(v));
+}
 #if defined(__clang__)
 [[gnu::target("avx2")]] inline void opaque_256(Doubles4& v) noexcept {
   __asm__("" : "+" COSDF_FP_REGISTER(v));
