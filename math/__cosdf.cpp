@@ -125,10 +125,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "math_internal.h"
 
 namespace {
@@ -293,8 +289,10 @@ template <int N, bool Prefetch>
                                                  std::size_t i) noexcept {
   if constexpr (Prefetch) {
     constexpr std::size_t line = 64;
-    for (std::size_t k = 0; k < 2 * N; k += line / sizeof(double)) prefetch<0>(x + i + ahead<N> + k);
-    for (std::size_t k = 0; k < 2 * N; k += line / sizeof(float)) prefetch<1>(y + i + ahead<N> + k);
+    for (std::size_t k = 0; k < 2 * std::size_t{N}; k += line / sizeof(double))
+      prefetch<0>(x + i + ahead<N> + k);
+    for (std::size_t k = 0; k < 2 * std::size_t{N}; k += line / sizeof(float))
+      prefetch<1>(y + i + ahead<N> + k);
   }
   return {powers(load<N>(x + i)), powers(load<N>(x + i + N))};
 }
@@ -340,16 +338,27 @@ template <int N, bool Prefetch>
 #if defined(__x86_64__)
 // The masked load and store of AVX-512: lane i of the vector is x[i] or
 // y[i] where bit i of lanes is set, and +0 or untouched where it is not (a
-// masked-off lane cannot fault).  AVX-512 intrinsics may be inlined only
-// into an AVX-512 function, so these are not always_inline; the inliner takes
-// them into the path once the templates are there.  Vectors pass by
-// reference: Clang refuses a 512-bit value passed between a function with
-// AVX-512 and one without.
+// masked-off lane cannot fault).  Written as the instructions: GCC does not
+// know that the intrinsics and their builtins cannot throw, and guards them
+// in these noexcept functions with the C++ runtime's personality routine.
+// The memory operands name the whole vector's span, which only tells the
+// compiler what may be read and written there; y's is read-write, so that
+// no store of the caller's to y[r..8) looks dead.  The registers are
+// AVX-512 ones, so these are not always_inline (see opaque_512); the
+// inliner takes them into the path.  Vectors pass by reference: Clang
+// refuses a 512-bit value passed between a function with AVX-512 and one
+// without.
 [[gnu::target("avx512f")]] inline void load_masked(Doubles8& v, const double* x, unsigned lanes) noexcept {
-  v = _mm512_maskz_loadu_pd(static_cast<__mmask8>(lanes), x);
+  __asm__("vmovupd %[x], %[v]%{%[k]%}%{z%}"
+          : [v] "=v"(v)
+          : [x] "m"(*reinterpret_cast<const double(*)[8]>(x)), [k] "Yk"(static_cast<unsigned short>(lanes)));
 }
 [[gnu::target("avx512f")]] inline void store_masked(float* y, const Floats8& r, unsigned lanes) noexcept {
-  _mm512_mask_storeu_ps(y, static_cast<__mmask16>(lanes), _mm512_castps256_ps512(r));
+  // %g names the 512-bit register that holds r in its low half: AVX-512F
+  // has masked stores of 512 bits only.
+  __asm__("vmovups %g[r], %[y]%{%[k]%}"
+          : [y] "+m"(*reinterpret_cast<float(*)[8]>(y))
+          : [r] "v"(r), [k] "Yk"(static_cast<unsigned short>(lanes)));
 }
 
 // The last 0 < r < 8 elements as one vector of eight lanes: the idle lanes
