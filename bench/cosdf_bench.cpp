@@ -247,9 +247,9 @@ void true_bound_avx2(std::size_t passes) {
   const double* x = args().d.data();
   float* y = args().out.data();
   __m512d a2 = _mm512_loadu_pd(x), b2 = _mm512_loadu_pd(x + 8);
-  a2 = _mm512_mul_pd(a2, a2);
-  b2 = _mm512_mul_pd(b2, b2);
-  __m512d a4 = _mm512_mul_pd(a2, a2), b4 = _mm512_mul_pd(b2, b2);
+  a2 *= a2;
+  b2 *= b2;
+  __m512d a4 = a2 * a2, b4 = b2 * b2;
   for (std::size_t pass = 0; pass < passes; ++pass)
     for (std::size_t i = 0; i < loop; i += 16)
       // zmm28 and zmm29: the next pair's x, then x2; zmm30 and zmm31: low;
@@ -437,18 +437,20 @@ std::string machine() {
     if (line.rfind("cpu family", 0) == 0) family = value();
     if (line.rfind("model\t", 0) == 0) number = value();
   }
+  const struct {
+    const char* name;
+    bool present;
+  } features[] = {{"sse2", __builtin_cpu_supports("sse2") != 0},
+                  {"avx", __builtin_cpu_supports("avx") != 0},
+                  {"avx2", __builtin_cpu_supports("avx2") != 0},
+                  {"fma", __builtin_cpu_supports("fma") != 0},
+                  {"avx512f", __builtin_cpu_supports("avx512f") != 0},
+                  {"avx512dq", __builtin_cpu_supports("avx512dq") != 0},
+                  {"avx512vl", __builtin_cpu_supports("avx512vl") != 0},
+                  {"avx512bw", __builtin_cpu_supports("avx512bw") != 0}};
   std::string units;
-#define COSDF_UNIT(name)                                                                                     \
-  if (__builtin_cpu_supports(name)) units += std::string(units.empty() ? "" : " ") + name;
-  COSDF_UNIT("sse2")
-  COSDF_UNIT("avx")
-  COSDF_UNIT("avx2")
-  COSDF_UNIT("fma")
-  COSDF_UNIT("avx512f")
-  COSDF_UNIT("avx512dq")
-  COSDF_UNIT("avx512vl")
-  COSDF_UNIT("avx512bw")
-#undef COSDF_UNIT
+  for (const auto& f : features)
+    if (f.present) units += (units.empty() ? "" : " ") + std::string(f.name);
   return model + " (family " + family + ", model " + number + "), vector units: " + units;
 }
 
