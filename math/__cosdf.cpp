@@ -40,10 +40,10 @@
 //
 // __cosdf_batch runs the same template evaluation on vectors of binary64
 // lanes, and every lane holds a real element of the batch (the last vector
-// overlaps the one before it rather than padding, or, on AVX-512, is masked
-// with +0 in the idle lanes, which is exact in every step), so each element
-// gets the scalar routine's bits and the batch raises exactly the scalar
-// calls' flags.
+// overlaps the one before it rather than padding, and on AVX-512 a batch
+// shorter than a vector is masked with +0 in the idle lanes, which is exact
+// in every step), so each element gets the scalar routine's bits and the
+// batch raises exactly the scalar calls' flags.
 //
 // The coefficients are a minimax fit to cos on |x| <= pi/4.  Their bit
 // patterns are the definition; the static_asserts tie each hexadecimal
@@ -361,7 +361,7 @@ template <int N, bool Prefetch>
           : [r] "v"(r), [k] "Yk"(static_cast<unsigned short>(lanes)));
 }
 
-// The last 0 < r < 8 elements as one vector of eight lanes: the idle lanes
+// A batch of 0 < r < 8 elements as one vector of eight lanes: the idle lanes
 // hold +0, whose every step is exact (x2 = x4 = x6 = high = 0, low = sum =
 // 1), so they raise no flag, and only x[0..r) and y[0..r) are touched.
 [[gnu::always_inline]] inline void masked(const double* x, float* y, std::size_t r) noexcept {
@@ -374,14 +374,15 @@ template <int N, bool Prefetch>
 
 // Vectors of N lanes over n >= N elements: unrolled for short batches,
 // pipelined for long ones.  What is left after whole vectors, fewer than N
-// elements, goes on eight lanes into one masked vector (above); on two and
-// four, into one more vector over the last N elements, overlapping the
-// vector before it, so that every lane holds a real element of this batch:
-// the overlapped elements get the same bits again, and every lane raises
-// exactly the flags of the scalar call on its element, which those calls
-// raise anyway (the flags are a union), so the batch raises no flag the
-// scalar calls would not, and loses none.  A single element left takes the
-// scalar evaluation, which costs no more.
+// elements, goes into one more vector over the last N elements, overlapping
+// the vector before it, so that every lane holds a real element of this
+// batch: the overlapped elements get the same bits again, and every lane
+// raises exactly the flags of the scalar call on its element, which those
+// calls raise anyway (the flags are a union), so the batch raises no flag
+// the scalar calls would not, and loses none.  A single element left takes
+// the scalar evaluation, which costs no more.  (On eight lanes the
+// overlapping vector measured 5-11 % faster than a masked one at n = 9 to
+// 33, 2-4 % at 47 to 95, and the same from 1024 on.)
 template <int N>
 [[gnu::always_inline]] inline void vectors(const double* __restrict x, float* __restrict y,
                                            std::size_t n) noexcept {
@@ -403,12 +404,6 @@ template <int N>
     }
   }
   if (i == n) return;
-#if defined(__x86_64__)
-  if constexpr (N == 8) {
-    masked(x + i, y + i, n - i);
-    return;
-  }
-#endif
   if (i + 1 == n)
     y[i] = static_cast<float>(polynomial(x[i]));
   else
