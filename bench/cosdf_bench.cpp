@@ -485,6 +485,10 @@ std::vector<Ratio> ratios() {
                  true, 0.95});
     r.push_back({"AVX2 path (n = 1024) against the AVX2 true bound", "avx2_batch/1024", "true_bound_avx2",
                  ">= 0.95", true, 0.95});
+    // The AVX2 stream ran faster than the AVX-512 one here: the batch
+    // against it too, so that the goal's reference is not the slower one.
+    r.push_back({"batch (n = 4e6) against the AVX2 DRAM stream", "cosdf_batch/4000000", "dram_stream_avx2",
+                 "", true, 0});
   }
 #if defined(COSDF_BENCH_CLANG)
   r.push_back({"Clang's " + name + " path (n = 1024) against this build's batch",
