@@ -263,8 +263,9 @@ template <int N>
 
 // Arrays this long come from beyond the caches: prefetching a fixed
 // distance ahead hides the memory latency that the hardware prefetcher
-// leaves exposed.  The distance grows with the width, since a wider path
-// runs through the arrays faster (docs/throughput.md has the measurements).
+// leaves exposed.  The distance is the width's own (measured in
+// docs/throughput.md): four and eight lanes run through the arrays fast
+// enough to need 1024 elements, two are slower than memory at any distance.
 constexpr std::size_t streamed = 1 << 16;
 template <int N> constexpr std::size_t ahead = N == 2 ? 512 : 1024; // elements
 // Below this length the pipeline's start and finish cost more than its
