@@ -40,10 +40,10 @@
 //
 // __cosdf_batch runs the same template evaluation on vectors of binary64
 // lanes, and every lane holds a real element of the batch (the last vector
-// overlaps the one before it rather than padding), so each element gets the
-// scalar routine's bits and the batch raises exactly the scalar calls'
-// flags.  There is no AVX-512 path: no machine here has AVX-512 to check it
-// on.
+// overlaps the one before it rather than padding, and on AVX-512 a batch
+// shorter than a vector is masked with +0 in the idle lanes, which is exact
+// in every step), so each element gets the scalar routine's bits and the
+// batch raises exactly the scalar calls' flags.
 //
 // The coefficients are a minimax fit to cos on |x| <= pi/4.  Their bit
 // patterns are the definition; the static_asserts tie each hexadecimal
@@ -141,13 +141,16 @@ static_assert(std::bit_cast<std::uint64_t>(K8) == 0x3EF99342E0EE5069);
 
 // The batch form evaluates the same steps on vectors of binary64 lanes (GCC
 // and Clang vector extensions), each lane rounded exactly as the scalar.
-// These helpers are always inlined into the path functions, so 256-bit
-// vectors never cross a call and GCC's note about their ABI does not apply.
+// These helpers are always inlined into the path functions, so 256-bit and
+// 512-bit vectors never cross a call by value and GCC's note about their ABI
+// does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double Doubles2 __attribute__((vector_size(16)));
 typedef double Doubles4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
 typedef float Floats2 __attribute__((vector_size(8)));
 typedef float Floats4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
 
 // Lane types by width.
 template <int N> struct Lanes;
@@ -158,6 +161,10 @@ template <> struct Lanes<2> {
 template <> struct Lanes<4> {
   using Doubles = Doubles4;
   using Floats = Floats4;
+};
+template <> struct Lanes<8> {
+  using Doubles = Doubles8;
+  using Floats = Floats8;
 };
 
 template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
@@ -170,26 +177,42 @@ template <class V> [[gnu::always_inline]] inline V splat(double k) noexcept {
   }
 }
 
-#if defined(__clang__) && defined(__x86_64__)
-// Clang checks an asm operand against the features of the function that
-// holds the asm statement, and opaque() is no AVX function, so a 256-bit
-// value passes through this one.  It is not always_inline, which would be
-// refused for the same reason; once opaque() has been inlined into the AVX2
-// path, the inliner takes this in too, and no call is left.
+#if defined(__x86_64__)
+// A 512-bit value needs "v", which reaches all 32 vector registers ("x"
+// reaches only the first 16, and the pipelined loop then spills).  Clang
+// checks an asm operand against the features of the function that holds the
+// asm statement, and opaque() is no AVX function, so under Clang 256-bit and
+// 512-bit values pass through a function of their width's target (GCC, which
+// checks after inlining, takes the 256-bit one directly).  These are not
+// always_inline, which would be refused for the same reason; once opaque()
+// has been inlined into the path, the inliner takes them in too, and no call
+// is left.
+[[gnu::target("avx512f")]] inline void opaque_512(Doubles8& v) noexcept {
+  // Any of the 32 registers.
+  __asm__("" : "+v"(v));
+}
+#if defined(__clang__)
 [[gnu::target("avx2")]] inline void opaque_256(Doubles4& v) noexcept {
   __asm__("" : "+" COSDF_FP_REGISTER(v));
 }
+constexpr bool opaque_256_apart = true;
+#else
+constexpr bool opaque_256_apart = false;
+#endif
 #endif
 
 // v unchanged, held in a register of its floating-point class (see
 // COSDF_FP_REGISTER) and opaque to the optimiser.
 template <class V> [[gnu::always_inline]] inline V opaque(const V& v) noexcept {
   V r = v;
-#if defined(__clang__) && defined(__x86_64__)
-  if constexpr (sizeof(V) == sizeof(Doubles4))
+#if defined(__x86_64__)
+  if constexpr (sizeof(V) == sizeof(Doubles8)) {
+    opaque_512(r);
+  } else if constexpr (sizeof(V) == sizeof(Doubles4) && opaque_256_apart) {
     opaque_256(r);
-  else
+  } else {
     __asm__("" : "+" COSDF_FP_REGISTER(r));
+  }
 #else
   __asm__("" : "+" COSDF_FP_REGISTER(r));
 #endif
@@ -240,9 +263,11 @@ template <int N>
 
 // Arrays this long come from beyond the caches: prefetching a fixed
 // distance ahead hides the memory latency that the hardware prefetcher
-// leaves exposed.
+// leaves exposed.  The distance is the width's own (measured in
+// docs/throughput.md): four and eight lanes run through the arrays fast
+// enough to need 1024 elements, two are slower than memory at any distance.
 constexpr std::size_t streamed = 1 << 16;
-constexpr std::size_t ahead = 512; // elements: 4 KiB of x, 2 KiB of y
+template <int N> constexpr std::size_t ahead = N == 2 ? 512 : 1024; // elements
 // Below this length the pipeline's start and finish cost more than its
 // overlap gains.
 constexpr std::size_t pipelined_from = 64;
@@ -258,13 +283,17 @@ template <int Write> [[gnu::always_inline, gnu::nothrow]] inline void prefetch(c
 template <int N> struct Pair { Powers<typename Lanes<N>::Doubles> a, b; };
 
 // Begins the pair at x + i: loads it and forms its x2 and x4, prefetching
-// for the pair that far ahead.
+// for the pair that far ahead, every 64-byte line of it (eight lanes read
+// two lines of x a pair).
 template <int N, bool Prefetch>
 [[gnu::always_inline]] inline Pair<N> begin_pair(const double* __restrict x, float* __restrict y,
                                                  std::size_t i) noexcept {
   if constexpr (Prefetch) {
-    prefetch<0>(x + i + ahead);
-    prefetch<1>(y + i + ahead);
+    constexpr std::size_t line = 64;
+    for (std::size_t k = 0; k < 2 * std::size_t{N}; k += line / sizeof(double))
+      prefetch<0>(x + i + ahead<N> + k);
+    for (std::size_t k = 0; k < 2 * std::size_t{N}; k += line / sizeof(float))
+      prefetch<1>(y + i + ahead<N> + k);
   }
   return {powers(load<N>(x + i)), powers(load<N>(x + i + N))};
 }
@@ -288,7 +317,7 @@ template <int N, bool Prefetch>
 [[gnu::always_inline]] inline std::size_t pipelined(const double* __restrict x, float* __restrict y,
                                                     std::size_t n) noexcept {
   constexpr std::size_t lanes = N;
-  const std::size_t end = Prefetch ? n - ahead : n;
+  const std::size_t end = Prefetch ? n - ahead<N> : n;
   Pair<N> p = begin_pair<N, Prefetch>(x, y, 0);
   std::size_t i = 2 * lanes;
   for (; i + 4 * lanes <= end; i += 4 * lanes) {
@@ -307,15 +336,54 @@ template <int N, bool Prefetch>
   return i;
 }
 
+#if defined(__x86_64__)
+// The masked load and store of AVX-512: lane i of the vector is x[i] or
+// y[i] where bit i of lanes is set, and +0 or untouched where it is not (a
+// masked-off lane cannot fault).  Written as the instructions: GCC does not
+// know that the intrinsics and their builtins cannot throw, and guards them
+// in these noexcept functions with the C++ runtime's personality routine.
+// The memory operands name the whole vector's span, which only tells the
+// compiler what may be read and written there; y's is read-write, so that
+// no store of the caller's to y[r..8) looks dead.  The registers are
+// AVX-512 ones, so these are not always_inline (see opaque_512); the
+// inliner takes them into the path.  Vectors pass by reference: Clang
+// refuses a 512-bit value passed between a function with AVX-512 and one
+// without.
+[[gnu::target("avx512f")]] inline void load_masked(Doubles8& v, const double* x, unsigned lanes) noexcept {
+  __asm__("vmovupd %[x], %[v]%{%[k]%}%{z%}"
+          : [v] "=v"(v)
+          : [x] "m"(*reinterpret_cast<const double(*)[8]>(x)), [k] "Yk"(static_cast<unsigned short>(lanes)));
+}
+[[gnu::target("avx512f")]] inline void store_masked(float* y, const Floats8& r, unsigned lanes) noexcept {
+  // %g names the 512-bit register that holds r in its low half: AVX-512F
+  // has masked stores of 512 bits only.
+  __asm__("vmovups %g[r], %[y]%{%[k]%}"
+          : [y] "+m"(*reinterpret_cast<float(*)[8]>(y))
+          : [r] "v"(r), [k] "Yk"(static_cast<unsigned short>(lanes)));
+}
+
+// A batch of 0 < r < 8 elements as one vector of eight lanes: the idle lanes
+// hold +0, whose every step is exact (x2 = x4 = x6 = high = 0, low = sum =
+// 1), so they raise no flag, and only x[0..r) and y[0..r) are touched.
+[[gnu::always_inline]] inline void masked(const double* x, float* y, std::size_t r) noexcept {
+  const unsigned lanes = (1u << r) - 1;
+  Doubles8 v;
+  load_masked(v, x, lanes);
+  store_masked(y, __builtin_convertvector(polynomial(v), Floats8), lanes);
+}
+#endif
+
 // Vectors of N lanes over n >= N elements: unrolled for short batches,
-// pipelined for long ones.  What is left after whole
-// vectors, fewer than N elements, goes into one more vector over the last N
-// elements, overlapping the vector before it, so that every lane holds a
-// real element of this batch: the overlapped elements get the same bits
-// again, and every lane raises exactly the flags of the scalar call on its
-// element, which those calls raise anyway (the flags are a union), so the
-// batch raises no flag the scalar calls would not, and loses none.  A
-// single element left takes the scalar evaluation, which costs no more.
+// pipelined for long ones.  What is left after whole vectors, fewer than N
+// elements, goes into one more vector over the last N elements, overlapping
+// the vector before it, so that every lane holds a real element of this
+// batch: the overlapped elements get the same bits again, and every lane
+// raises exactly the flags of the scalar call on its element, which those
+// calls raise anyway (the flags are a union), so the batch raises no flag
+// the scalar calls would not, and loses none.  A single element left takes
+// the scalar evaluation, which costs no more.  (On eight lanes the
+// overlapping vector measured 5-11 % faster than a masked one at n = 9 to
+// 33, 2-4 % at 47 to 95, and the same from 1024 on.)
 template <int N>
 [[gnu::always_inline]] inline void vectors(const double* __restrict x, float* __restrict y,
                                            std::size_t n) noexcept {
@@ -323,7 +391,7 @@ template <int N>
   // checks reach every ending with the lengths they derive from lanes and
   // these thresholds only if each threshold keeps that phase.
   constexpr std::size_t turn = 4 * std::size_t{N};
-  static_assert(pipelined_from % turn == 0 && streamed % turn == 0 && ahead % turn == 0);
+  static_assert(pipelined_from % turn == 0 && streamed % turn == 0 && ahead<N> % turn == 0);
   std::size_t i = 0;
   if (n < pipelined_from) {
 #pragma GCC unroll 4
@@ -343,16 +411,23 @@ template <int N>
     store<N>(y + n - N, polynomial(load<N>(x + n - N)));
 }
 
-// Batches shorter than a vector take two-lane vectors in the same way, and
-// a single element the scalar routine, which is quicker there.
+// Batches shorter than a vector: on eight lanes the masked vector, on four
+// two-lane vectors in the same way as above, and a single element the
+// scalar routine, which is quicker there.
 template <int N>
 [[gnu::always_inline]] inline void batch(const double* __restrict x, float* __restrict y,
                                          std::size_t n) noexcept {
-  static_assert(N == 2 || N == 4, "a batch shorter than a vector of N lanes needs its own shape");
+  static_assert(N == 2 || N == 4 || N == 8, "a batch shorter than a vector of N lanes needs its own shape");
   if (n >= N) [[likely]] {
     vectors<N>(x, y, n);
     return;
   }
+#if defined(__x86_64__)
+  if constexpr (N == 8) {
+    if (n != 0) masked(x, y, n);
+    return;
+  }
+#endif
   if (n == 1) {
     y[0] = static_cast<float>(polynomial(x[0]));
     return;
@@ -389,7 +464,8 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
 #if defined(__x86_64__)
 
 // Whether the processor has AVX2 and the system saves the 256-bit registers
-// (XCR0 bits 1 and 2).  Asked of the processor directly: the runtime's
+// (XCR0 bits 1 and 2), and AVX-512F with the opmask and 512-bit state saved
+// too (XCR0 bits 5, 6 and 7).  Asked of the processor directly: the runtime's
 // __builtin_cpu_supports data are filled in by a constructor (too late for
 // another library's constructor) and live in libgcc or compiler-rt, and the
 // <cpuid.h> helpers are not noexcept, which costs a C++ runtime reference.
@@ -405,14 +481,27 @@ Cpuid cpuid(unsigned leaf) noexcept {
   return r;
 }
 
-int has_avx2() noexcept {
-  constexpr unsigned osxsave = 1u << 27, avx = 1u << 28, avx2 = 1u << 5;
-  if (cpuid(0).a < 7) return 0;
+// The system's saved state (XCR0) where the processor has AVX and the
+// system has enabled xgetbv, else 0.
+unsigned saved_state() noexcept {
+  constexpr unsigned osxsave = 1u << 27, avx = 1u << 28;
   const unsigned features = cpuid(1).c;
   if ((features & osxsave) == 0 || (features & avx) == 0) return 0;
   unsigned xcr0 = 0, xcr0_high = 0;
   __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0u));
-  return (xcr0 & 6u) == 6u && (cpuid(7).b & avx2) != 0;
+  return xcr0;
+}
+
+int has_avx2() noexcept {
+  constexpr unsigned ymm = 0x6, avx2 = 1u << 5;
+  if (cpuid(0).a < 7) return 0;
+  return (saved_state() & ymm) == ymm && (cpuid(7).b & avx2) != 0;
+}
+
+int has_avx512f() noexcept {
+  constexpr unsigned zmm = 0xE6, avx512f = 1u << 16;
+  if (cpuid(0).a < 7) return 0;
+  return (saved_state() & zmm) == zmm && (cpuid(7).b & avx512f) != 0;
 }
 
 } // namespace
@@ -424,6 +513,15 @@ extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noe
 extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, float* y,
                                                            std::size_t n) noexcept {
   batch<4>(x, y, n);
+}
+
+// AVX-512F, again without FMA by anything but the barriers: GCC's avx512f
+// implies fma and no target option takes it away again (with no-fma GCC
+// still emits EVEX vfmadd, and Clang drops AVX-512), so only the barriers
+// keep every product apart from the sum it feeds, as on every other target.
+extern "C" [[gnu::target("avx512f")]] void __cosdf_batch_avx512(const double* x, float* y,
+                                                                std::size_t n) noexcept {
+  batch<8>(x, y, n);
 }
 
 #elif defined(__aarch64__)
@@ -446,6 +544,7 @@ extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
 #if defined(__x86_64__)
   paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 2, pipelined_from, streamed};
   paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2(), 4, pipelined_from, streamed};
+  paths[n++] = {"avx512", __cosdf_batch_avx512, has_avx512f(), 8, pipelined_from, streamed};
 #elif defined(__aarch64__)
   paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, pipelined_from, streamed};
 #elif defined(__wasm_simd128__)
@@ -456,7 +555,8 @@ extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
 
 #if defined(__x86_64__)
 
-// Dispatch, where the paths' availability is known only at run time (AVX2).
+// Dispatch, where the paths' availability is known only at run time (AVX2,
+// AVX-512F).
 // The widest path the processor runs is chosen on the first call
 // and kept in one pointer-sized word, read with a relaxed atomic load on
 // every call: one load and one indirect call per batch, nothing per element,

@@ -59,6 +59,7 @@ COSDF_HIDDEN void __cosdf_batch_scalar(const double* x, float* y, size_t n) COSD
 #if defined(__x86_64__)
 COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+COSDF_HIDDEN void __cosdf_batch_avx512(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #elif defined(__aarch64__)
 COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #elif defined(__wasm_simd128__)
@@ -80,7 +81,7 @@ struct __cosdf_batch_path {
   size_t streamed_from;
 };
 
-#define COSDF_MAX_BATCH_PATHS 3
+#define COSDF_MAX_BATCH_PATHS 4
 
 /* Fills paths with every batch path this build has, the scalar loop first and
  * then narrowest to widest, and returns their number (at most

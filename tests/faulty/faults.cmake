@@ -83,6 +83,18 @@ cosdf_fault(fused_outside_domain REJECTED
 # The last vector built over the elements left and a non-zero dummy in the
 # other lanes: right results, but the dummy's inexact is raised even where
 # no element raises it.
+# The masked vector of eight-lane batches shorter than a vector, fused.
+cosdf_fault(fused_masked_vector REJECTED PATH avx512
+  FIND [=[  store_masked(y, __builtin_convertvector(polynomial(v), Floats8), lanes);]=]
+  REPLACE [=[  store_masked(y, __builtin_convertvector(cosdf_fused(powers(v), K2, K4, K6, K8), Floats8), lanes);]=])
+
+# Its idle lanes hold 0.1 instead of +0: the right bits in the real lanes,
+# but inexact raised where the scalar calls raise nothing.
+cosdf_fault(masked_idle_lanes_raise_inexact REJECTED PATH avx512
+  FIND [=[  load_masked(v, x, lanes);]=]
+  REPLACE [=[  load_masked(v, x, lanes);
+  for (std::size_t k = r; k < 8; ++k) v[k] = 0.1;]=])
+
 cosdf_fault(padded_lanes_raise_inexact REJECTED PATH avx2
   FIND [=[    store<N>(y + n - N, polynomial(load<N>(x + n - N)));]=]
   REPLACE [=[  {
