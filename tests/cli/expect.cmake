@@ -3,15 +3,7 @@
 # SAVE a file that receives the command's standard output.
 #   cmake -DEXIT=<status> [-DSTDOUT=<regex>] [-DSTDERR=<regex>] [-DSTALE=<file>]
 #         [-DSAVE=<file>] -P expect.cmake -- <command> [args...]
-set(command)
-set(after_dashes OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-  if(after_dashes AND DEFINED CMAKE_ARGV${i})
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(after_dashes ON)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(DEFINED STALE)
   file(WRITE "${STALE}" "left by an earlier run\n")
 endif()

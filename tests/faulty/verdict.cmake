@@ -5,15 +5,7 @@
 # dies of it (a batch that reads the null array of an empty batch), by a
 # signal or a sanitizer's report; a control is accepted when the check
 # exits 0 printing ACCEPTS.
-set(command)
-set(after_dashes OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-  if(after_dashes AND DEFINED CMAKE_ARGV${i})
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(after_dashes ON)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../cli/command_after_dashes.cmake)
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(VERDICT STREQUAL REJECTED)
