@@ -267,7 +267,7 @@ template <int N>
 // docs/throughput.md): four and eight lanes run through the arrays fast
 // enough to need 1024 elements, two are slower than memory at any distance.
 constexpr std::size_t streamed = 1 << 16;
-template <int N> constexpr std::size_t ahead = N == 2 ? 512 : 1024; // elements
+template <int N> [[maybe_unused]] constexpr std::size_t ahead = N == 2 ? 512 : 1024; // elements
 // Below this length the pipeline's start and finish cost more than its
 // overlap gains.
 constexpr std::size_t pipelined_from = 64;
