@@ -4,7 +4,10 @@
 # -u), and gcc and clang link it into a C program (the conformance checker),
 # a C static library and a C shared object that needs no libstdc++; musl-gcc
 # links it statically and dynamically.  Every program runs and must give the
-# expected bits, batch included.
+# expected bits, batch included.  The conformance checker runs on every -O2
+# link and on the gcc link of each -O0 object; the other -O0 links run the
+# C library's own test program, since the -O0 kernel takes some forty times
+# as long through the checker and the matrix's -O0 cells check its bits.
 #
 #   link_the_object.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -32,7 +35,9 @@ for cxx in g++ clang++; do
       "$cc" -O2 -fPIC -I"$src/math" -c "$src/tests/c_caller.c" -o "$dir/c_caller_$cc.o"
       echo "-- $cc: C program"
       "$cc" "$dir/checker_$cc.o" "$dir/kernel.o" -lm -o "$dir/check_$cc"
-      "$dir/check_$cc" "${data[@]}"
+      if [ "$opt" = -O2 ] || [ "$cc" = gcc ]; then
+        "$dir/check_$cc" "${data[@]}"
+      fi
       echo "-- $cc: C static library"
       ar rcs "$dir/libcaller_$cc.a" "$dir/c_caller_$cc.o" "$dir/kernel.o"
       "$cc" "$src/tests/c_caller_main.c" "$dir/libcaller_$cc.a" -o "$dir/use_static_$cc"
@@ -48,11 +53,19 @@ for cxx in g++ clang++; do
     echo "-- musl-gcc: static C program"
     musl-gcc -O2 -static "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
       -o "$dir/check_musl_static"
-    "$dir/check_musl_static" "${data[@]}"
     echo "-- musl-gcc: dynamic C program"
     musl-gcc -O2 "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
       -o "$dir/check_musl_dynamic"
-    "$dir/check_musl_dynamic" "${data[@]}"
+    if [ "$opt" = -O2 ]; then
+      "$dir/check_musl_static" "${data[@]}"
+      "$dir/check_musl_dynamic" "${data[@]}"
+    else
+      for link in -static ""; do
+        musl-gcc -O2 $link -I"$src/math" "$src/tests/c_caller_main.c" "$src/tests/c_caller.c" "$dir/kernel.o" \
+          -o "$dir/use_musl$link"
+        "$dir/use_musl$link"
+      done
+    fi
     echo "-- musl-gcc: C shared object"
     musl-gcc -O2 -shared -fPIC -I"$src/math" "$src/tests/c_caller.c" "$dir/kernel.o" -o "$dir/libcaller_musl.so"
     musl-gcc -O2 "$src/tests/c_caller_main.c" -L"$dir" -lcaller_musl -Wl,-rpath,"$dir" -o "$dir/use_musl"
