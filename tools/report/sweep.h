@@ -54,6 +54,9 @@ struct Binary32Sweep {
   std::vector<PathSweep> batch;
   Accuracy accuracy;
   std::vector<Mismatch> examples; // the first few mismatches
+  // CPU time of all threads inside the calls of __cosdf and the batch
+  // paths, on each thread's CPU clock around each block's calls.
+  double kernel_seconds = 0;
 };
 
 struct Binary64Sample {
@@ -61,6 +64,7 @@ struct Binary64Sample {
   std::uint64_t batch_oracle_mismatches = 0; // __cosdf_batch, round to nearest
   Accuracy accuracy;
   std::vector<Mismatch> examples;
+  double kernel_seconds = 0;
 };
 
 // Positive binary32 values from first_bits to last_bits, every stride-th
