@@ -78,8 +78,10 @@ template <Mode M, Sign S, class T> inline T directed(T nearest, double error) {
       beyond = error < 0;
     else
       beyond = positive ? error < 0 : error > 0;
-    const Signed n = std::bit_cast<Signed>(nearest), step = -static_cast<Signed>(beyond); // 0 or -1
-    return std::bit_cast<T>(away ? n - step : n + step);
+    // A select of the stepped encoding, which AVX-512 does as one masked
+    // addition.
+    const Signed n = std::bit_cast<Signed>(nearest);
+    return std::bit_cast<T>(beyond ? (away ? n + 1 : n - 1) : n);
   }
 }
 
