@@ -162,21 +162,25 @@ struct Block {
   std::size_t strided[block];
   double sub[block], sub_negated[block];
   std::vector<std::vector<float>> other, other_negated; // [4 * path + direction]
+  std::vector<DirectionCalls> calls;                    // the checked directions'
 };
 
-// The calls of direction m on the block.
-DirectionCalls block_calls(Block& b, std::size_t m, std::size_t n, BatchFunction dispatched,
-                           const std::vector<BatchPath>& others, std::size_t n_sub) {
-  DirectionCalls d{oracle::fenv_constant(oracle::all_modes[m]),
-                   {{each_cosdf, b.xs, b.got[m], n},
-                    {each_cosdf, b.negated, b.got_negated[m], n},
-                    {dispatched, b.xs, b.batch[m], n},
-                    {dispatched, b.negated, b.batch_negated[m], n}}};
+// Appends the calls of direction m on the block to b.calls, reusing its
+// storage from block to block.
+void add_block_calls(Block& b, std::size_t m, std::size_t n, BatchFunction dispatched,
+                     const std::vector<BatchPath>& others, std::size_t n_sub) {
+  b.calls.resize(b.calls.size() + 1);
+  DirectionCalls& d = b.calls.back();
+  d.direction = oracle::fenv_constant(oracle::all_modes[m]);
+  d.calls.clear();
+  d.calls.insert(d.calls.end(), {{each_cosdf, b.xs, b.got[m], n},
+                                 {each_cosdf, b.negated, b.got_negated[m], n},
+                                 {dispatched, b.xs, b.batch[m], n},
+                                 {dispatched, b.negated, b.batch_negated[m], n}});
   for (std::size_t p = 0; p < others.size(); ++p) {
     d.calls.push_back({others[p].run, b.sub, b.other[4 * p + m].data(), n_sub});
     d.calls.push_back({others[p].run, b.sub_negated, b.other_negated[4 * p + m].data(), n_sub});
   }
-  return d;
 }
 
 // Compares direction M's results in the block with the emulated oracle's.
@@ -246,14 +250,14 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
       }
     // The oracle's values, then the kernel's in every direction at once (one
     // reading of the clock), then the comparisons.
-    std::vector<DirectionCalls> calls;
+    b.calls.resize(0);                          // keeps each direction's storage
     emulate<Mode::nearest>(b.xs, b.want[0], n); // always checked
     if (plan.directions[1]) emulate<Mode::upward>(b.xs, b.want[1], n);
     if (plan.directions[2]) emulate<Mode::downward>(b.xs, b.want[2], n);
     if (plan.directions[3]) emulate<Mode::towardzero>(b.xs, b.want[3], n);
     for (std::size_t m = 0; m < 4; ++m)
-      if (m == 0 || plan.directions[m]) calls.push_back(block_calls(b, m, n, dispatched, others, n_sub));
-    s.kernel_seconds += under_directions(calls.data(), calls.size());
+      if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
+    s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
     compare_mode<Mode::nearest>(b, n, others, n_sub, s);
     if (plan.directions[1]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
     if (plan.directions[2]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
