@@ -130,6 +130,19 @@ template <Mode M> void emulate(const double* xs, float* want, std::size_t n) {
     emulate_towardzero(xs, want, n);
 }
 
+} // namespace
+
+void emulate_block(Mode m, const double* xs, float* want, std::size_t n) {
+  switch (m) {
+  case Mode::nearest: return emulate<Mode::nearest>(xs, want, n);
+  case Mode::upward: return emulate<Mode::upward>(xs, want, n);
+  case Mode::downward: return emulate<Mode::downward>(xs, want, n);
+  case Mode::towardzero: return emulate<Mode::towardzero>(xs, want, n);
+  }
+}
+
+namespace {
+
 // Whether any of the four result arrays differs from want anywhere: the
 // common case, checked without branches before looking at the detail.
 COSDF_VECTOR_CLONES bool any_differs(const float* want, const float* a, const float* b, const float* c,

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "accuracy.h"
 #include "domain.h"
+#include "rounding.h"
 
 namespace cosdf::report {
 
@@ -90,6 +92,11 @@ struct SweepResults {
 };
 
 SweepResults run_sweeps(const SweepPlan& plan);
+
+// The sweeps' emulated oracle on n arguments in direction m: loops over
+// oracle::emulated_cosdf compiled for the widest vector unit the processor
+// has.  Needs the processor in round to nearest.
+void emulate_block(oracle::Mode m, const double* xs, float* want, std::size_t n);
 
 } // namespace cosdf::report
 
