@@ -29,7 +29,11 @@ namespace {
 using oracle::Mode;
 
 constexpr std::uint64_t chunk = 1 << 20;
-constexpr std::size_t block = 1024;
+// Arguments per block: each block's kernel calls are one reading of the
+// thread's CPU clock (a system call of about 0.4 us here) and eight changes
+// of direction, under 1 % of their time at this size; the block's arrays
+// still fit in the second-level cache.
+constexpr std::size_t block = 4096;
 constexpr std::size_t kept_examples = 10;
 // Progress units: a binary32 argument costs about twenty binary64 samples.
 constexpr std::uint64_t binary32_weight = 20;
