@@ -107,7 +107,8 @@ COSDF_OPAQUE_CALL double under_directions(const DirectionCalls* directions, std:
 // The emulation needs round to nearest, which is the direction everywhere
 // outside under_direction.  One function per direction: target clones
 // cannot be templates.
-template <Mode M> inline void emulate_each(const double* xs, float* want, std::size_t n) {
+template <Mode M>
+[[gnu::always_inline]] inline void emulate_each(const double* xs, float* want, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) want[k] = oracle::emulated_cosdf<M>(xs[k]);
 }
 COSDF_VECTOR_CLONES void emulate_nearest(const double* xs, float* want, std::size_t n) {
