@@ -33,7 +33,7 @@ struct Split {
   double error;
 };
 
-inline Split two_product(double a, double b) {
+[[gnu::always_inline]] inline Split two_product(double a, double b) {
   const double p = a * b;
   return {p, std::fma(a, b, -p)};
 }
@@ -42,7 +42,7 @@ inline Split two_product(double a, double b) {
 // evaluation on |x| <= 1: 1 against |K2*x2| <= 0.5, 1 + K2*x2 >= 0.5 against
 // K4*x4 <= 0.042, |K6| = 0.0014 against K8*x2 <= 2.5e-5, and low >= 0.54
 // against |high| <= 0.0014.  Three operations where 2Sum takes six.
-inline Split fast_two_sum(double a, double b) {
+[[gnu::always_inline]] inline Split fast_two_sum(double a, double b) {
   const double s = a + b;
   return {s, b - (s - a)};
 }
@@ -62,7 +62,7 @@ template <class T> struct Encoding;
 template <> struct Encoding<double> { using Signed = std::int64_t; };
 template <> struct Encoding<float> { using Signed = std::int32_t; };
 
-template <Mode M, Sign S, class T> inline T directed(T nearest, double error) {
+template <Mode M, Sign S, class T> [[gnu::always_inline]] inline T directed(T nearest, double error) {
   if constexpr (M == Mode::nearest) {
     return nearest;
   } else {
@@ -78,30 +78,32 @@ template <Mode M, Sign S, class T> inline T directed(T nearest, double error) {
       beyond = error < 0;
     else
       beyond = positive ? error < 0 : error > 0;
-    const Signed n = std::bit_cast<Signed>(nearest), step = -static_cast<Signed>(beyond); // 0 or -1
-    return std::bit_cast<T>(away ? n - step : n + step);
+    // A select of the stepped encoding, which AVX-512 does as one masked
+    // addition.
+    const Signed n = std::bit_cast<Signed>(nearest);
+    return std::bit_cast<T>(beyond ? (away ? n + 1 : n - 1) : n);
   }
 }
 
-template <Mode M, Sign S> inline double mul(double a, double b) {
+template <Mode M, Sign S> [[gnu::always_inline]] inline double mul(double a, double b) {
   const Split s = two_product(a, b);
   return directed<M, S>(s.nearest, s.error);
 }
 
 // a + b with |a| >= |b|.
-template <Mode M, Sign S> inline double add(double a, double b) {
+template <Mode M, Sign S> [[gnu::always_inline]] inline double add(double a, double b) {
   const Split s = fast_two_sum(a, b);
   return directed<M, S>(s.nearest, s.error);
 }
 
-template <Mode M> inline float to_binary32(double d) {
+template <Mode M> [[gnu::always_inline]] inline float to_binary32(double d) {
   const float f = static_cast<float>(d);
   return directed<M, Sign::positive>(f, d - static_cast<double>(f)); // the difference is exact
 }
 
 } // namespace emulation
 
-template <Mode M> inline float emulated_cosdf(double x) {
+template <Mode M> [[gnu::always_inline]] inline float emulated_cosdf(double x) {
   using namespace emulation;
   constexpr Sign pos = Sign::positive, neg = Sign::negative;
   const double x2 = mul<M, pos>(x, x);

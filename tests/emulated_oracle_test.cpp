@@ -1,7 +1,9 @@
 // The fast emulated oracle that the report uses for its exhaustive run,
-// against the MPFR oracle in every rounding direction.
+// against the MPFR oracle in every rounding direction: one argument at a
+// time, and in the report's vectorised block loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <random>
@@ -13,6 +15,7 @@
 #include "emulated_cosdf.h"
 #include "mpfr_oracle.h"
 #include "sample.h"
+#include "sweep.h"
 #include "test_support.h"
 
 namespace {
@@ -49,6 +52,26 @@ TEST_P(Emulation, MatchesMpfrInEveryDirection) {
     const float got = cosdf::oracle::emulated_cosdf(x, mode);
     const float want = cosdf::oracle::mpfr_cosdf(x, mode);
     if (bits(got) != bits(want) && ++failures <= 10) ADD_FAILURE() << mismatch(x, mode, got, want);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// The report's loops, compiled for the widest vector unit here (AVX-512,
+// AVX2 or the baseline, whichever the processor has), on blocks whose
+// lengths are not multiples of any vector width, so that the remainder
+// lanes run too.  A contracted or reordered step, or a wrong lane select,
+// differs from MPFR on the arguments near rounding boundaries.
+TEST_P(Emulation, VectorisedBlocksMatchMpfrInEveryDirection) {
+  const Mode mode = GetParam();
+  COSDF_ROUNDING(nearest, Mode::nearest);
+  const std::vector<double> xs = emulation_arguments();
+  std::vector<float> got(xs.size());
+  for (std::size_t first = 0, n = 1; first < xs.size(); first += n, n = n % 1031 + 7)
+    cosdf::report::emulate_block(mode, xs.data() + first, got.data() + first, std::min(n, xs.size() - first));
+  int failures = 0;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const float want = cosdf::oracle::mpfr_cosdf(xs[k], mode);
+    if (bits(got[k]) != bits(want) && ++failures <= 10) ADD_FAILURE() << mismatch(xs[k], mode, got[k], want);
   }
   EXPECT_EQ(failures, 0);
 }

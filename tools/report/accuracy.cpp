@@ -36,6 +36,15 @@ int curve_bin(double x) {
 
 namespace {
 
+// How many of flags[from..to) are true, summed as their bytes (0 or 1):
+// a sum of bools does not vectorise.
+inline std::uint64_t count_true(const bool* flags, std::size_t from, std::size_t to) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(flags);
+  std::uint64_t c = 0;
+  for (std::size_t k = from; k < to; ++k) c += bytes[k];
+  return c;
+}
+
 // Loops without branches over the block, so that they vectorise; the curve
 // walks runs of equal bins (the binary32 sweep's arguments ascend, so a
 // block spans few bins, found by bisection).  A free function: Clang clones
@@ -45,13 +54,11 @@ COSDF_VECTOR_CLONES void tally(Accuracy& a, const double* xs, const double* erro
                                bool binary32) {
   // Maxima as integer maxima of encodings, which vectorise where
   // floating-point maxima do not (they must keep NaN's order).
-  std::uint64_t wrong = 0;
   std::int64_t top_bits = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    wrong += !correctly_rounded[k];
+  for (std::size_t k = 0; k < n; ++k)
     top_bits = std::max(top_bits,
                         std::bit_cast<std::int64_t>(errors[k]) & static_cast<std::int64_t>(magnitude_bits));
-  }
+  const std::uint64_t wrong = n - count_true(correctly_rounded, 0, n);
   const double top = n ? std::bit_cast<double>(top_bits) : -1;
   a.arguments += weight * n;
   a.misrounded += weight * wrong;
@@ -88,12 +95,11 @@ COSDF_VECTOR_CLONES void tally(Accuracy& a, const double* xs, const double* erro
     else
       while (end < n && curve_bin(xs[end]) == bin) ++end;
     std::int64_t lo = ordered(a.curve_min[bin]), hi = ordered(a.curve_max[bin]);
-    std::uint64_t bin_wrong = 0;
     for (std::size_t j = k; j < end; ++j) {
       lo = std::min(lo, ordered(errors[j]));
       hi = std::max(hi, ordered(errors[j]));
-      bin_wrong += !correctly_rounded[j];
     }
+    const std::uint64_t bin_wrong = (end - k) - count_true(correctly_rounded, k, end);
     a.curve_min[bin] = unordered(lo);
     a.curve_max[bin] = unordered(hi);
     a.curve_arguments[bin] += weight * (end - k);

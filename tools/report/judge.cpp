@@ -76,8 +76,10 @@ double ulps_per_unit(double x) { return x == 0 ? 0x1p23 : 0x1p24; }
 // The first pass: everything from the reference cosine c, and where MPFR
 // must decide instead (bit 0: the rounding, bit 1: the error's last
 // digits).  Selects on binary64 values only, so that it vectorises.
-COSDF_VECTOR_CLONES void first_pass(const double* x, const float* r, const double* c, std::size_t n,
+// Returns whether any needs MPFR (most blocks have none).
+COSDF_VECTOR_CLONES bool first_pass(const double* x, const float* r, const double* c, std::size_t n,
                                     double* errors, bool* correctly_rounded, unsigned char* refine) {
+  unsigned any = 0;
   constexpr std::uint64_t exponent_bits = 0x7FF0000000000000, fraction_bits = 0x000FFFFFFFFFFFFF;
   for (std::size_t k = 0; k < n; ++k) {
     const double ck = c[k];
@@ -102,7 +104,9 @@ COSDF_VECTOR_CLONES void first_pass(const double* x, const float* r, const doubl
     errors[k] = e;
     correctly_rounded[k] = static_cast<double>(r[k]) == nearest;
     refine[k] = static_cast<unsigned char>(rounding_open | (digits_open << 1));
+    any |= refine[k];
   }
+  return any != 0;
 }
 
 } // namespace
@@ -113,7 +117,7 @@ void judge(const double* x, const float* r, std::size_t n, double* errors, bool*
     double c[block];
     unsigned char refine[block];
     reference_cos(x + first, c, m);
-    first_pass(x + first, r + first, c, m, errors + first, correctly_rounded + first, refine);
+    if (!first_pass(x + first, r + first, c, m, errors + first, correctly_rounded + first, refine)) continue;
     for (std::size_t k = 0; k < m; ++k) {
       const std::size_t i = first + k;
       if (refine[k] & 1) {

@@ -513,9 +513,18 @@ static int run(int argc, char** argv) {
     std::printf("\nPlots not drawn: %s (the verdict does not depend on them)\n", plot_error.c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("\nRan %.1f s on %u threads (%.1f CPU-seconds)\n", seconds, plan.threads, cpu_seconds());
+  // The kernel's share: the sweeps' calls of __cosdf and the batch paths;
+  // everything else (oracles, tallies, judge, proofs, plots) is the report's
+  // own cost.
+  const double cpu = cpu_seconds(), in_kernel = s.binary32.kernel_seconds + s.binary64.kernel_seconds;
+  std::printf("\nRan %.1f s on %u threads (%.1f CPU-seconds: %.1f in the kernel calls, %.1f elsewhere, "
+              "%.2f of the kernel's)\n",
+              seconds, plan.threads, cpu, in_kernel, cpu - in_kernel,
+              in_kernel > 0 ? (cpu - in_kernel) / in_kernel : 0.0);
   out.summary["build"]["duration_seconds"] = seconds;
-  out.summary["build"]["cpu_seconds"] = cpu_seconds();
+  out.summary["build"]["cpu_seconds"] = cpu;
+  out.summary["build"]["kernel_cpu_seconds"] = in_kernel;
+  out.summary["build"]["other_cpu_seconds"] = cpu - in_kernel;
   out.summary["plots"] = plot_error.empty() ? json(written) : json::array();
   out.summary["pass"] = out.failures.empty();
   if (write_summary(dir, out.summary))

@@ -7,6 +7,7 @@
 #include <random>
 #include <string_view>
 #include <thread>
+#include <time.h>
 #include <utility>
 
 #include <mpfr.h>
@@ -28,7 +29,11 @@ namespace {
 using oracle::Mode;
 
 constexpr std::uint64_t chunk = 1 << 20;
-constexpr std::size_t block = 1024;
+// Arguments per block: each block's kernel calls are one reading of the
+// thread's CPU clock (a system call of about 0.4 us here) and eight changes
+// of direction, under 1 % of their time at this size; the block's arrays
+// still fit in the second-level cache.
+constexpr std::size_t block = 4096;
 constexpr std::size_t kept_examples = 10;
 // Progress units: a binary32 argument costs about twenty binary64 samples.
 constexpr std::uint64_t binary32_weight = 20;
@@ -58,6 +63,17 @@ void each_cosdf(const double* x, float* y, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
 }
 
+timespec thread_clock() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t;
+}
+
+double seconds_between(const timespec& start, const timespec& end) {
+  return static_cast<double>(end.tv_sec - start.tv_sec) +
+         static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+}
+
 struct Call {
   BatchFunction run;
   const double* x;
@@ -65,21 +81,34 @@ struct Call {
   std::size_t n;
 };
 
-// The kernel calls in the given direction, and back to round to nearest.
-// This is the only place the direction changes, and it is an opaque call:
-// GCC does not keep floating-point operations on their side of fesetround
-// (its -frounding-math is incomplete), so the emulation and the accuracy
-// arithmetic around it must not be able to move in here.
-COSDF_OPAQUE_CALL void under_direction(int direction, const Call* calls, std::size_t count) {
-  std::fesetround(direction);
-  for (std::size_t c = 0; c < count; ++c) calls[c].run(calls[c].x, calls[c].y, calls[c].n);
-  std::fesetround(FE_TONEAREST);
+// The calls of one rounding direction.
+struct DirectionCalls {
+  int direction;
+  std::vector<Call> calls;
+};
+
+// The kernel calls in each given direction, and back to round to nearest;
+// returns their thread CPU time (with the direction changes).  This is the
+// only place the direction changes, and it is an opaque call: GCC does not
+// keep floating-point operations on their side of fesetround (its
+// -frounding-math is incomplete), so the emulation and the accuracy
+// arithmetic around it must not be able to move in here.  The clock is read
+// twice per block of all directions' calls, in round to nearest.
+COSDF_OPAQUE_CALL double under_directions(const DirectionCalls* directions, std::size_t count) {
+  const timespec start = thread_clock();
+  for (std::size_t d = 0; d < count; ++d) {
+    std::fesetround(directions[d].direction);
+    for (const Call& c : directions[d].calls) c.run(c.x, c.y, c.n);
+    std::fesetround(FE_TONEAREST);
+  }
+  return seconds_between(start, thread_clock());
 }
 
 // The emulation needs round to nearest, which is the direction everywhere
 // outside under_direction.  One function per direction: target clones
 // cannot be templates.
-template <Mode M> inline void emulate_each(const double* xs, float* want, std::size_t n) {
+template <Mode M>
+[[gnu::always_inline]] inline void emulate_each(const double* xs, float* want, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) want[k] = oracle::emulated_cosdf<M>(xs[k]);
 }
 COSDF_VECTOR_CLONES void emulate_nearest(const double* xs, float* want, std::size_t n) {
@@ -106,6 +135,19 @@ template <Mode M> void emulate(const double* xs, float* want, std::size_t n) {
     emulate_towardzero(xs, want, n);
 }
 
+} // namespace
+
+void emulate_block(Mode m, const double* xs, float* want, std::size_t n) {
+  switch (m) {
+  case Mode::nearest: return emulate<Mode::nearest>(xs, want, n);
+  case Mode::upward: return emulate<Mode::upward>(xs, want, n);
+  case Mode::downward: return emulate<Mode::downward>(xs, want, n);
+  case Mode::towardzero: return emulate<Mode::towardzero>(xs, want, n);
+  }
+}
+
+namespace {
+
 // Whether any of the four result arrays differs from want anywhere: the
 // common case, checked without branches before looking at the detail.
 COSDF_VECTOR_CLONES bool any_differs(const float* want, const float* a, const float* b, const float* c,
@@ -127,65 +169,78 @@ COSDF_VECTOR_CLONES void widen(const SweepPlan& plan, std::uint64_t first, std::
   }
 }
 
-// The arrays of one block of binary32 magnitudes.
+// The arrays of one block of binary32 magnitudes, the results per
+// direction (in oracle::all_modes order).
 struct Block {
   double xs[block], negated[block];
-  float want[block], got[block], got_negated[block], batch[block], batch_negated[block];
-  float nearest[block];
+  float want[4][block], got[4][block], got_negated[4][block], batch[4][block], batch_negated[4][block];
   double errors[block];
   bool correctly_rounded[block];
   // The other paths' strided share: indices into the block, and results.
   std::size_t strided[block];
   double sub[block], sub_negated[block];
-  std::vector<std::vector<float>> other, other_negated;
+  std::vector<std::vector<float>> other, other_negated; // [4 * path + direction]
+  std::vector<DirectionCalls> calls;                    // the checked directions'
 };
 
-template <Mode M>
-void compare_mode(Block& b, std::size_t n, std::size_t m, BatchFunction dispatched,
-                  const std::vector<BatchPath>& others, std::size_t n_sub, Binary32Sweep& s) {
-  emulate<M>(b.xs, b.want, n);
-  std::vector<Call> calls{{each_cosdf, b.xs, b.got, n},
-                          {each_cosdf, b.negated, b.got_negated, n},
-                          {dispatched, b.xs, b.batch, n},
-                          {dispatched, b.negated, b.batch_negated, n}};
+// Appends the calls of direction m on the block to b.calls, reusing its
+// storage from block to block.
+void add_block_calls(Block& b, std::size_t m, std::size_t n, BatchFunction dispatched,
+                     const std::vector<BatchPath>& others, std::size_t n_sub) {
+  b.calls.resize(b.calls.size() + 1);
+  DirectionCalls& d = b.calls.back();
+  d.direction = oracle::fenv_constant(oracle::all_modes[m]);
+  d.calls.clear();
+  d.calls.insert(d.calls.end(), {{each_cosdf, b.xs, b.got[m], n},
+                                 {each_cosdf, b.negated, b.got_negated[m], n},
+                                 {dispatched, b.xs, b.batch[m], n},
+                                 {dispatched, b.negated, b.batch_negated[m], n}});
   for (std::size_t p = 0; p < others.size(); ++p) {
-    calls.push_back({others[p].run, b.sub, b.other[p].data(), n_sub});
-    calls.push_back({others[p].run, b.sub_negated, b.other_negated[p].data(), n_sub});
+    d.calls.push_back({others[p].run, b.sub, b.other[4 * p + m].data(), n_sub});
+    d.calls.push_back({others[p].run, b.sub_negated, b.other_negated[4 * p + m].data(), n_sub});
   }
-  under_direction(oracle::fenv_constant(M), calls.data(), calls.size());
+}
+
+// Compares direction M's results in the block with the emulated oracle's.
+template <Mode M>
+void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others, std::size_t n_sub,
+                  Binary32Sweep& s) {
+  constexpr auto m = static_cast<std::size_t>(M);
+  const float *want = b.want[m], *got = b.got[m], *got_negated = b.got_negated[m];
+  const float *batch = b.batch[m], *batch_negated = b.batch_negated[m];
   const std::string mode(oracle::name(M));
-  if (any_differs(b.want, b.got, b.got_negated, b.batch, b.batch_negated, n)) {
+  if (any_differs(want, got, got_negated, batch, batch_negated, n)) {
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint64_t xb = std::bit_cast<std::uint64_t>(b.xs[k]), nb = xb ^ (1ull << 63);
-      const std::uint32_t w = bits(b.want[k]);
+      const std::uint32_t w = bits(want[k]);
       const struct {
         float got;
         std::uint64_t x;
         const char* path;
         std::uint64_t* count;
-      } results[] = {{b.got[k], xb, "__cosdf", &s.oracle_mismatches[m]},
-                     {b.got_negated[k], nb, "__cosdf", &s.oracle_mismatches[m]},
-                     {b.batch[k], xb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]},
-                     {b.batch_negated[k], nb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]}};
+      } results[] = {{got[k], xb, "__cosdf", &s.oracle_mismatches[m]},
+                     {got_negated[k], nb, "__cosdf", &s.oracle_mismatches[m]},
+                     {batch[k], xb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]},
+                     {batch_negated[k], nb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]}};
       for (const auto& r : results)
         if (bits(r.got) != w) {
           ++*r.count;
           keep_example(s.examples, Mismatch{r.x, r.path, mode, bits(r.got), w});
         }
-      if (bits(b.got_negated[k]) != bits(b.got[k])) {
+      if (bits(got_negated[k]) != bits(got[k])) {
         ++s.symmetry_mismatches;
         keep_example(s.examples,
-                     Mismatch{xb, "__cosdf", "x vs -x " + mode, bits(b.got_negated[k]), bits(b.got[k])});
+                     Mismatch{xb, "__cosdf", "x vs -x " + mode, bits(got_negated[k]), bits(got[k])});
       }
     }
   }
   for (std::size_t p = 0; p < others.size(); ++p)
     for (std::size_t j = 0; j < n_sub; ++j) {
       const std::size_t k = b.strided[j];
-      const std::uint32_t w = bits(b.want[k]);
+      const std::uint32_t w = bits(want[k]);
       const std::uint64_t xb = std::bit_cast<std::uint64_t>(b.xs[k]);
       for (int sign = 0; sign < 2; ++sign) {
-        const float got = sign ? b.other_negated[p][j] : b.other[p][j];
+        const float got = sign ? b.other_negated[4 * p + m][j] : b.other[4 * p + m][j];
         if (bits(got) != w) {
           ++s.batch[p + 1].oracle_mismatches[m];
           keep_example(s.examples,
@@ -193,7 +248,6 @@ void compare_mode(Block& b, std::size_t n, std::size_t m, BatchFunction dispatch
         }
       }
     }
-  if constexpr (M == Mode::nearest) std::copy(b.got, b.got + n, b.nearest);
 }
 
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
@@ -212,12 +266,22 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
         b.sub_negated[n_sub] = b.negated[k];
         ++n_sub;
       }
-    compare_mode<Mode::nearest>(b, n, 0, dispatched, others, n_sub, s);
-    if (plan.directions[1]) compare_mode<Mode::upward>(b, n, 1, dispatched, others, n_sub, s);
-    if (plan.directions[2]) compare_mode<Mode::downward>(b, n, 2, dispatched, others, n_sub, s);
-    if (plan.directions[3]) compare_mode<Mode::towardzero>(b, n, 3, dispatched, others, n_sub, s);
+    // The oracle's values, then the kernel's in every direction at once (one
+    // reading of the clock), then the comparisons.
+    b.calls.resize(0);                          // keeps each direction's storage
+    emulate<Mode::nearest>(b.xs, b.want[0], n); // always checked
+    if (plan.directions[1]) emulate<Mode::upward>(b.xs, b.want[1], n);
+    if (plan.directions[2]) emulate<Mode::downward>(b.xs, b.want[2], n);
+    if (plan.directions[3]) emulate<Mode::towardzero>(b.xs, b.want[3], n);
+    for (std::size_t m = 0; m < 4; ++m)
+      if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
+    s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
+    compare_mode<Mode::nearest>(b, n, others, n_sub, s);
+    if (plan.directions[1]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
+    if (plan.directions[2]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
+    if (plan.directions[3]) compare_mode<Mode::towardzero>(b, n, others, n_sub, s);
     // x and -x have the same cosine and, as checked above, the same result.
-    judge(b.xs, b.nearest, n, b.errors, b.correctly_rounded);
+    judge(b.xs, b.got[0], n, b.errors, b.correctly_rounded);
     s.accuracy.record(b.xs, b.errors, b.correctly_rounded, n, 2, true);
     s.arguments += 2 * n;
     s.batch[0].arguments += 2 * n;
@@ -237,8 +301,10 @@ void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunct
   for (std::uint64_t i = task * chunk; i < end; i += block) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - i));
     for (std::size_t k = 0; k < n; ++k) xs[k] = uniform(rng);
+    const timespec start = thread_clock();
     each_cosdf(xs, got, n);
     dispatched(xs, batch, n);
+    s.kernel_seconds += seconds_between(start, thread_clock());
     emulate<Mode::nearest>(xs, want, n);
     if (any_differs(want, got, batch, got, batch, n))
       for (std::size_t k = 0; k < n; ++k) {
@@ -287,8 +353,8 @@ SweepResults run_sweeps(const SweepPlan& plan) {
   const auto b32 =
       parallel<Binary32Sweep>(binary32_chunks, plan, r.binary32, [&](std::uint64_t task, Binary32Sweep& s) {
         thread_local Block b;
-        b.other.assign(others.size(), std::vector<float>(block));
-        b.other_negated.assign(others.size(), std::vector<float>(block));
+        b.other.assign(4 * others.size(), std::vector<float>(block));
+        b.other_negated.assign(4 * others.size(), std::vector<float>(block));
         sweep_binary32_chunk(task, plan, dispatched, others, b, s);
         progress.advance(binary32_weight * (std::min((task + 1) * chunk, count32) - task * chunk));
       });
@@ -310,12 +376,14 @@ SweepResults run_sweeps(const SweepPlan& plan) {
     }
     r.binary32.accuracy.merge(s.accuracy);
     for (const auto& e : s.examples) keep_example(r.binary32.examples, e);
+    r.binary32.kernel_seconds += s.kernel_seconds;
   }
   for (const auto& s : b64) {
     r.binary64.oracle_mismatches += s.oracle_mismatches;
     r.binary64.batch_oracle_mismatches += s.batch_oracle_mismatches;
     r.binary64.accuracy.merge(s.accuracy);
     for (const auto& e : s.examples) keep_example(r.binary64.examples, e);
+    r.binary64.kernel_seconds += s.kernel_seconds;
   }
   return r;
 }

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "accuracy.h"
 #include "domain.h"
+#include "rounding.h"
 
 namespace cosdf::report {
 
@@ -54,6 +56,9 @@ struct Binary32Sweep {
   std::vector<PathSweep> batch;
   Accuracy accuracy;
   std::vector<Mismatch> examples; // the first few mismatches
+  // CPU time of all threads inside the calls of __cosdf and the batch
+  // paths, on each thread's CPU clock around each block's calls.
+  double kernel_seconds = 0;
 };
 
 struct Binary64Sample {
@@ -61,6 +66,7 @@ struct Binary64Sample {
   std::uint64_t batch_oracle_mismatches = 0; // __cosdf_batch, round to nearest
   Accuracy accuracy;
   std::vector<Mismatch> examples;
+  double kernel_seconds = 0;
 };
 
 // Positive binary32 values from first_bits to last_bits, every stride-th
@@ -86,6 +92,11 @@ struct SweepResults {
 };
 
 SweepResults run_sweeps(const SweepPlan& plan);
+
+// The sweeps' emulated oracle on n arguments in direction m: loops over
+// oracle::emulated_cosdf compiled for the widest vector unit the processor
+// has.  Needs the processor in round to nearest.
+void emulate_block(oracle::Mode m, const double* xs, float* want, std::size_t n);
 
 } // namespace cosdf::report
 
