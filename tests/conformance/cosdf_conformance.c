@@ -307,6 +307,28 @@ static void check_cases(const struct cases* c, struct tally* t) {
   free(ys);
 }
 
+/* The build's batch paths: those checked, the one __cosdf_batch runs (the
+ * last available), and those this processor lacks, which nothing here ran. */
+static void print_paths(void) {
+  struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
+  const size_t n = __cosdf_batch_paths(all);
+  const char* dispatched = all[0].name;
+  int lacking = 0;
+  printf("batch paths checked:");
+  for (size_t i = 0; i < n; ++i)
+    if (all[i].available) {
+      printf(" %s", all[i].name);
+      dispatched = all[i].name;
+    }
+  printf(" (dispatch: %s)\nbatch paths this processor lacks:", dispatched);
+  for (size_t i = 0; i < n; ++i)
+    if (!all[i].available) {
+      printf(" %s", all[i].name);
+      lacking = 1;
+    }
+  printf("%s\n", lacking ? "" : " none");
+}
+
 /* c is the case, or NULL for all of a direction's cases at once. */
 static void record_flags_difference(struct tally* t, const struct cosdf_flag_case* c, const char* mode,
                                     const char* how, int got, int want) {
@@ -711,6 +733,7 @@ int main(int argc, char** argv) {
            "threshold (cosdf_fp_environment.h): those are the environment's, any other difference the "
            "kernel's.\n",
            cosdf_subnormal_modes_text(t.subnormal_modes));
+  print_paths();
   check_cases(&c, &t);
   check_flags(&t);
   check_constant_argument(&t);
