@@ -274,6 +274,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
   }
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = cosdf_checked_paths(paths);
+  int64_t differ_in[2 + COSDF_MAX_BATCH_PATHS] = {0}; /* the scalar routine, then each path */
   const int saved = fegetround();
   char honoured[64] = "";
   size_t honoured_length = 0;
@@ -290,18 +291,28 @@ static void check_cases(const struct cases* c, struct tally* t) {
     honoured_length += (size_t)snprintf(honoured + honoured_length, sizeof honoured - honoured_length, "%s%s",
                                         honoured_length ? " " : "", modes[m].name);
     for (size_t k = 0; k < tape_length; ++k) want[k] = c->want[(k % count) / 2][m];
+    int64_t before = t->differ;
     for (size_t i = 0; i < count; ++i)
       compare(t, bits64(tape[i]), modes[m].name, "scalar", bits32(__cosdf(tape[i])), want[i]);
+    differ_in[0] += t->differ - before;
     struct shape_context context = {t, modes[m].name, tape, want};
     for (size_t p = 0; p < path_count; ++p) {
+      before = t->differ;
       const int64_t compared =
           (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
       t->checked += compared;
       t->checked_in[m] += compared;
+      differ_in[1 + p] += t->differ - before;
     }
   }
   fesetround(saved);
   printf("modes honoured: %s\n", *honoured ? honoured : "none");
+  /* Which code went wrong: a fault confined to one path shows here. */
+  if (t->differ > 0) {
+    printf("results that differ: __cosdf %" PRId64, differ_in[0]);
+    for (size_t p = 0; p < path_count; ++p) printf(", batch %s %" PRId64, paths[p].name, differ_in[1 + p]);
+    printf("\n");
+  }
   free(tape);
   free(want);
   free(ys);
