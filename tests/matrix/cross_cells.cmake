@@ -58,12 +58,17 @@ cosdf_cross_pair(powerpc64le bits/paths:scalar+vsx powerpc64le-linux-gnu ${CROSS
 cosdf_cross_control(powerpc64le wrong/paths:scalar+vsx powerpc64le-linux-gnu ${CROSS_CLANG})
 cosdf_cross_pair(powerpc64 bits/paths:scalar powerpc64-linux-gnu ${CROSS_CLANG})
 cosdf_cross_control(powerpc64 wrong powerpc64-linux-gnu ${CROSS_CLANG})
-cosdf_cross_pair(powerpc64.power7 bits/paths:scalar+vsx powerpc64-linux-gnu ${CROSS_CLANG} -mcpu=power7)
-cosdf_cross_control(powerpc64.power7 wrong/paths:scalar+vsx powerpc64-linux-gnu ${CROSS_CLANG} -mcpu=power7)
+# Each vector cell checks some 4e8 results, about a minute under qemu, so
+# the big-endian and the z13 builds, which run the same templates, get one
+# dialect each.
+cosdf_cross(powerpc64.power7.gcc.gnu.O3 bits/paths:scalar+vsx powerpc64-linux-gnu - -std=gnu++20 -O3 -mcpu=power7)
+cosdf_cross(powerpc64.power7.clang.O3 bits/paths:scalar+vsx powerpc64-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O3
+            -ffp-contract=fast -mcpu=power7)
+cosdf_cross_control(powerpc64.power7 wrong/paths:scalar+vsx powerpc64-linux-gnu "" -mcpu=power7)
 cosdf_cross(s390x.gcc.gnu.O3 bits/paths:scalar s390x-linux-gnu - -std=gnu++20 -O3)
 cosdf_cross(s390x.gcc.iso.O2 bits/paths:scalar s390x-linux-gnu - -std=c++20 -O2)
 cosdf_cross(s390x.clang.O3 bits/paths:scalar+vx s390x-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O3 -ffp-contract=fast)
-cosdf_cross_pair(s390x.z13 bits/paths:scalar+vx s390x-linux-gnu ${CROSS_CLANG} -march=z13)
+cosdf_cross(s390x.z13.gcc.gnu.O3 bits/paths:scalar+vx s390x-linux-gnu - -std=gnu++20 -O3 -march=z13)
 cosdf_cross(s390x.gcc.control-barriers wrong s390x-linux-gnu - CONTROL barriers -std=gnu++20 -O3)
 cosdf_cross(s390x.clang.control-barriers wrong/paths:scalar+vx s390x-linux-gnu ${CROSS_CLANG} CONTROL barriers
             -std=gnu++20 -O3 -ffp-contract=fast)
