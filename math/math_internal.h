@@ -49,8 +49,9 @@ COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
 /* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any
  * n and any alignment; x and y must not overlap.  Uses the widest vector
  * unit the processor has (on x86-64 and s390x chosen on the first call and
- * kept in one word, elsewhere fixed by the build), raises exactly the flags the scalar
- * calls would, allocates nothing, and may be called from any thread. */
+ * kept in one word, elsewhere fixed by the build), raises exactly the flags
+ * the scalar calls would, allocates nothing, and may be called from any
+ * thread. */
 COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 
 /* The batch's paths, for tests, benchmarks and conformance checks that force
