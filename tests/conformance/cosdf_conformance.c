@@ -310,8 +310,10 @@ static void check_cases(const struct cases* c, struct tally* t) {
   /* Which code went wrong: a fault confined to one path shows here. */
   if (t->differ > 0) {
     printf("results that differ: __cosdf %" PRId64, differ_in[0]);
-    for (size_t p = 0; p < path_count; ++p) printf(", batch %s %" PRId64, paths[p].name, differ_in[1 + p]);
-    printf("\n");
+    /* The newline in the last call: GCC would make a printf of "\n" alone a
+     * putchar, which sh4's stand-in C library does not have. */
+    for (size_t p = 0; p < path_count; ++p)
+      printf(", batch %s %" PRId64 "%s", paths[p].name, differ_in[1 + p], p + 1 < path_count ? "" : "\n");
   }
   free(tape);
   free(want);
