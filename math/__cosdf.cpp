@@ -120,6 +120,18 @@
     "no evaluation barrier for __cosdf on this target: add its floating-point register to COSDF_FP_REGISTER"
 #endif
 
+// The batch's 128-bit vectors go through a register of the vector unit where
+// its registers are not the floating-point ones: any of VSX's 64 ("wa") on
+// POWER7 and later, the vector facility's 32 ("v") on z13 and later.  "f"
+// holds no vector there.
+#if defined(__powerpc64__) && defined(__VSX__)
+#define COSDF_VECTOR_REGISTER "wa"
+#elif defined(__s390x__)
+#define COSDF_VECTOR_REGISTER "v"
+#else
+#define COSDF_VECTOR_REGISTER COSDF_FP_REGISTER
+#endif
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -214,7 +226,11 @@ template <class V> [[gnu::always_inline]] inline V opaque(const V& v) noexcept {
     __asm__("" : "+" COSDF_FP_REGISTER(r));
   }
 #else
-  __asm__("" : "+" COSDF_FP_REGISTER(r));
+  if constexpr (std::is_same_v<V, double>) {
+    __asm__("" : "+" COSDF_FP_REGISTER(r));
+  } else {
+    __asm__("" : "+" COSDF_VECTOR_REGISTER(r));
+  }
 #endif
   return r;
 }
@@ -461,6 +477,12 @@ extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) n
   for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
 }
 
+// GCC 12 builds the s390x vector path only for a file compiled for z13 or
+// later (see __cosdf_batch_vx).
+#if defined(__s390x__) && (defined(__VX__) || defined(__clang__))
+#define COSDF_VX_PATH 1
+#endif
+
 #if defined(__x86_64__)
 
 // Whether the processor has AVX2 and the system saves the 256-bit registers
@@ -536,6 +558,40 @@ extern "C" void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) 
   batch<2>(x, y, n);
 }
 
+#elif defined(__powerpc64__) && defined(__VSX__)
+
+// VSX, which every POWER7 and later has (POWER8 is the little-endian
+// baseline; big-endian builds have it from -mcpu=power7): two binary64 lanes,
+// each rounded as the scalar, with xvmuldp and xvadddp.
+extern "C" void __cosdf_batch_vsx(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
+
+#elif defined(COSDF_VX_PATH)
+
+#include <sys/auxv.h>
+
+// The vector facility of z13 and later: two binary64 lanes, each rounded as
+// the scalar, with vfmdb and vfadb.  A build for an older processor (Debian's
+// is for z196) gets it through the target attribute and runs it only where
+// the system reports the facility in use (HWCAP_S390_VX: the processor has
+// it and the kernel saves the vector registers).  GCC 12 cannot build it so:
+// it refuses to inline the step templates, compiled for the file's processor,
+// into a function with the vector facility ("target specific option
+// mismatch"), so GCC builds have it only with -march=z13 or later for the
+// whole file.
+namespace {
+int has_vx() noexcept { return (getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0; }
+} // namespace
+
+#if defined(__VX__)
+#define COSDF_VX_TARGET
+#else
+#define COSDF_VX_TARGET [[gnu::target("arch=z13")]]
+#endif
+
+extern "C" COSDF_VX_TARGET void __cosdf_batch_vx(const double* x, float* y, std::size_t n) noexcept {
+  batch<2>(x, y, n);
+}
+
 #endif
 
 extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
@@ -549,14 +605,18 @@ extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
   paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, pipelined_from, streamed};
 #elif defined(__wasm_simd128__)
   paths[n++] = {"simd128", __cosdf_batch_simd128, 1, 2, pipelined_from, streamed};
+#elif defined(__powerpc64__) && defined(__VSX__)
+  paths[n++] = {"vsx", __cosdf_batch_vsx, 1, 2, pipelined_from, streamed};
+#elif defined(COSDF_VX_PATH)
+  paths[n++] = {"vx", __cosdf_batch_vx, has_vx(), 2, pipelined_from, streamed};
 #endif
   return n;
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(COSDF_VX_PATH)
 
-// Dispatch, where the paths' availability is known only at run time (AVX2,
-// AVX-512F).
+// Dispatch, where the paths' availability is known only at run time (AVX2
+// and AVX-512F on x86-64, the vector facility on s390x).
 // The widest path the processor runs is chosen on the first call
 // and kept in one pointer-sized word, read with a relaxed atomic load on
 // every call: one load and one indirect call per batch, nothing per element,
@@ -602,6 +662,8 @@ extern "C" void __cosdf_batch(const double* x, float* y, std::size_t n) noexcept
   __cosdf_batch_neon(x, y, n);
 #elif defined(__wasm_simd128__)
   __cosdf_batch_simd128(x, y, n);
+#elif defined(__powerpc64__) && defined(__VSX__)
+  __cosdf_batch_vsx(x, y, n);
 #else
   __cosdf_batch_scalar(x, y, n);
 #endif

@@ -48,9 +48,10 @@ COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
 
 /* y[i] = __cosdf(x[i]) for i < n, bit for bit in every rounding mode, for any
  * n and any alignment; x and y must not overlap.  Uses the widest vector
- * unit the processor has (on x86-64 chosen on the first call and kept in one
- * word, elsewhere fixed by the build), raises exactly the flags the scalar
- * calls would, allocates nothing, and may be called from any thread. */
+ * unit the processor has (on x86-64 and s390x chosen on the first call and
+ * kept in one word, elsewhere fixed by the build), raises exactly the flags
+ * the scalar calls would, allocates nothing, and may be called from any
+ * thread. */
 COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 
 /* The batch's paths, for tests, benchmarks and conformance checks that force
@@ -64,6 +65,11 @@ COSDF_HIDDEN void __cosdf_batch_avx512(const double* x, float* y, size_t n) COSD
 COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #elif defined(__wasm_simd128__)
 COSDF_HIDDEN void __cosdf_batch_simd128(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#elif defined(__powerpc64__) && defined(__VSX__)
+COSDF_HIDDEN void __cosdf_batch_vsx(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
+#elif defined(__s390x__)
+/* Built by Clang for any s390x processor, by GCC for z13 and later only. */
+COSDF_HIDDEN void __cosdf_batch_vx(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 #endif
 
 /* One batch path of this build: its name, its function, whether this

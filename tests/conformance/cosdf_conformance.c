@@ -274,6 +274,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
   }
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   const size_t path_count = cosdf_checked_paths(paths);
+  int64_t differ_in[2 + COSDF_MAX_BATCH_PATHS] = {0}; /* the scalar routine, then each path */
   const int saved = fegetround();
   char honoured[64] = "";
   size_t honoured_length = 0;
@@ -290,21 +291,55 @@ static void check_cases(const struct cases* c, struct tally* t) {
     honoured_length += (size_t)snprintf(honoured + honoured_length, sizeof honoured - honoured_length, "%s%s",
                                         honoured_length ? " " : "", modes[m].name);
     for (size_t k = 0; k < tape_length; ++k) want[k] = c->want[(k % count) / 2][m];
+    int64_t before = t->differ;
     for (size_t i = 0; i < count; ++i)
       compare(t, bits64(tape[i]), modes[m].name, "scalar", bits32(__cosdf(tape[i])), want[i]);
+    differ_in[0] += t->differ - before;
     struct shape_context context = {t, modes[m].name, tape, want};
     for (size_t p = 0; p < path_count; ++p) {
+      before = t->differ;
       const int64_t compared =
           (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
       t->checked += compared;
       t->checked_in[m] += compared;
+      differ_in[1 + p] += t->differ - before;
     }
   }
   fesetround(saved);
   printf("modes honoured: %s\n", *honoured ? honoured : "none");
+  /* Which code went wrong: a fault confined to one path shows here. */
+  if (t->differ > 0) {
+    printf("results that differ: __cosdf %" PRId64, differ_in[0]);
+    /* The newline in the last call: GCC would make a printf of "\n" alone a
+     * putchar, which sh4's stand-in C library does not have. */
+    for (size_t p = 0; p < path_count; ++p)
+      printf(", batch %s %" PRId64 "%s", paths[p].name, differ_in[1 + p], p + 1 < path_count ? "" : "\n");
+  }
   free(tape);
   free(want);
   free(ys);
+}
+
+/* The build's batch paths: those checked, the one __cosdf_batch runs (the
+ * last available), and those this processor lacks, which nothing here ran. */
+static void print_paths(void) {
+  struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
+  const size_t n = __cosdf_batch_paths(all);
+  const char* dispatched = all[0].name;
+  int lacking = 0;
+  printf("batch paths checked:");
+  for (size_t i = 0; i < n; ++i)
+    if (all[i].available) {
+      printf(" %s", all[i].name);
+      dispatched = all[i].name;
+    }
+  printf(" (dispatch: %s)\nbatch paths this processor lacks:", dispatched);
+  for (size_t i = 0; i < n; ++i)
+    if (!all[i].available) {
+      printf(" %s", all[i].name);
+      lacking = 1;
+    }
+  printf("%s\n", lacking ? "" : " none");
 }
 
 /* c is the case, or NULL for all of a direction's cases at once. */
@@ -711,6 +746,7 @@ int main(int argc, char** argv) {
            "threshold (cosdf_fp_environment.h): those are the environment's, any other difference the "
            "kernel's.\n",
            cosdf_subnormal_modes_text(t.subnormal_modes));
+  print_paths();
   check_cases(&c, &t);
   check_flags(&t);
   check_constant_argument(&t);

@@ -3,7 +3,7 @@
 # with exactly the cell's flags, as a consumer's own build would compile it,
 # and the conformance checker linked against it by the C compiler driver.
 #
-#   cell.sh EXPECT SOURCE_DIR WORK_DIR TOOLCHAIN COMPILER STRIDE REFERENCE CONTROL CALLER [FLAGS...]
+#   cell.sh EXPECT SOURCE_DIR WORK_DIR TOOLCHAIN COMPILER STRIDE REFERENCE CONTROL CALLER CPU [FLAGS...]
 #
 # TOOLCHAIN is "native" (COMPILER is then the C++ compiler, and the C
 # compiler of the same release links) or a CMake toolchain file (the cell is
@@ -21,24 +21,32 @@
 #   c++20      the #error below C++20 (and the skipping of the rest).
 # CALLER holds the flags the checker is compiled and linked with ("-" for
 # the plain -O2), for cells that link the kernel into a hostile caller.
+# CPU is the emulator's processor model (qemu's -cpu; "-" for its default),
+# for cross-built cells that run on a processor without a vector unit.
 # EXPECT is
-#   bits[:MODES][/flags:FLAGS]
+#   bits[:MODES][/flags:FLAGS][/paths:PATHS][/lacks:PATHS]
 #               every result and flag matches (exit 0) and the digest is
 #               the native build's, in the rounding directions MODES (joined
 #               by "+"; all four by default), the ones the arithmetic
 #               honours, with the status flags FLAGS checked (joined by "+";
 #               all five by default; "none" where the arithmetic raises
-#               none);
+#               none), and, where PATHS is given, exactly those batch paths
+#               checked (joined by "+", the scalar loop first), the last one
+#               the dispatcher's, and exactly the paths after lacks: reported
+#               as ones the processor lacks;
 #   not-ieee    the program runs with subnormals flushed and every result
 #               that does not depend on that matches (exit 3), and the
 #               checker says so per direction: round to nearest exact;
-#   wrong       some results differ (the control of a guard);
+#   wrong[/paths:PATHS]
+#               some results differ (the control of a guard); with PATHS,
+#               those batch paths are checked and the last of them, the
+#               dispatcher's, gives wrong results too;
 #   refused:RE  the kernel file does not compile, with a message matching RE.
 # It writes WORK_DIR/result.tsv: architecture, compiler, flags, outcome, and
 # the directions checked.
 set -euo pipefail
-expect=$1 src=$2 work=$3 toolchain=$4 compiler=$5 stride=$6 reference=$7 control=$8 caller=$9
-shift 9
+expect=$1 src=$2 work=$3 toolchain=$4 compiler=$5 stride=$6 reference=$7 control=$8 caller=$9 cpu=${10}
+shift 10
 flags=("$@")
 data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
 rm -rf "$work"
@@ -104,6 +112,7 @@ else
 fi
 described="${flags[*]}"
 [ "$caller" = "-O2" ] || described="$described; caller: $caller"
+[ "$cpu" = - ] || described="$described; qemu -cpu $cpu"
 record() { printf '%s\t%s\t%s\t%s\t%s\n' "$arch" "$label" "$described" "$1" "${2:--}" >"$work/result.tsv"; }
 
 if [[ $expect == refused:* ]]; then
@@ -130,6 +139,7 @@ fi
 if [ "$toolchain" != native ]; then
   IFS=";" read -r -a run <"$work/build/run_check.txt" || true # no final newline
   [ -n "${run[0]}" ] || run=("${run[@]:1}")
+  [ "$cpu" = - ] || run=("${run[0]}" -cpu "$cpu" "${run[@]:1}")
 fi
 digest=()
 [ "$stride" = - ] || digest=(--digest "$stride")
@@ -149,11 +159,33 @@ fi
 modes=$(sed -n 's/^modes honoured: //p' "$work/check.log")
 flags=$(sed -n 's/^flags checked: //p' "$work/check.log")
 grep -q "^status flags: this target's arithmetic raises none" "$work/check.log" && flags=none
+if [[ $expect == */paths:* ]]; then
+  want_paths=${expect#*/paths:} && want_paths=${want_paths%%/*}
+  want_paths="${want_paths//+/ } (dispatch: ${want_paths##*+})"
+  paths=$(sed -n 's/^batch paths checked: //p' "$work/check.log")
+  if [ "$paths" != "$want_paths" ]; then
+    echo "FAIL: the batch paths checked here are \"$paths\", the cell expects \"$want_paths\""
+    exit 1
+  fi
+  last=${want_paths%% (*} && last=${last##* }
+  if [[ $expect == wrong* ]] && ! grep -Eq "^results that differ: .*, batch $last [1-9]" "$work/check.log"; then
+    echo "FAIL: without its $control guard the $last path still gives the right bits: the data cannot tell"
+    exit 1
+  fi
+fi
+if [[ $expect == */lacks:* ]]; then
+  want_lacks=${expect#*/lacks:} && want_lacks=${want_lacks%%/*} && want_lacks=${want_lacks//+/ }
+  lacks=$(sed -n 's/^batch paths this processor lacks: //p' "$work/check.log")
+  if [ "$lacks" != "$want_lacks" ]; then
+    echo "FAIL: the processor lacks the batch paths \"$lacks\" here, the cell expects \"$want_lacks\""
+    exit 1
+  fi
+fi
 if [[ $expect == bits* ]]; then
   want_modes="nearest upward downward towardzero"
   want_flags="invalid divide-by-zero overflow underflow inexact"
   if [[ $expect == */flags:* ]]; then
-    want_flags=${expect#*/flags:} && want_flags=${want_flags//+/ }
+    want_flags=${expect#*/flags:} && want_flags=${want_flags%%/*} && want_flags=${want_flags//+/ }
   fi
   directions=${expect%%/*}
   [[ $directions == bits:* ]] && want_modes=${directions#bits:} && want_modes=${want_modes//+/ }
@@ -179,11 +211,11 @@ not-ieee:3)
   fi
   record "bit-identical where the environment allows; FTZ/DAZ set at link (crtfastmath.o)" "$modes"
   ;;
-wrong:1)
+wrong*:1)
   echo "without its $control guard the kernel gives wrong bits, as it must"
   record "control: wrong bits once the $control guard is deleted" "$modes"
   ;;
-wrong:0 | wrong:3)
+wrong*:0 | wrong*:3)
   echo "FAIL: without its $control guard the kernel gave the right bits: the data cannot tell"
   exit 1
   ;;

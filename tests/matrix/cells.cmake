@@ -21,10 +21,10 @@ foreach(stride 1 ${SAMPLED_STRIDE})
   set_tests_properties(matrix.reference_stride_${stride} PROPERTIES FIXTURES_SETUP matrix_reference)
 endforeach()
 
-# cosdf_cell(NAME EXPECT TOOLCHAIN COMPILER STRIDE [CONTROL guard] [CALLER flags] FLAGS...)
+# cosdf_cell(NAME EXPECT TOOLCHAIN COMPILER STRIDE [CONTROL guard] [CALLER flags] [CPU model] FLAGS...)
 function(cosdf_cell name expect toolchain compiler stride)
-  cmake_parse_arguments(PARSE_ARGV 5 arg "" "CONTROL;CALLER" "")
-  foreach(option CONTROL CALLER)
+  cmake_parse_arguments(PARSE_ARGV 5 arg "" "CONTROL;CALLER;CPU" "")
+  foreach(option CONTROL CALLER CPU)
     if(NOT DEFINED arg_${option})
       set(arg_${option} -)
     endif()
@@ -36,7 +36,7 @@ function(cosdf_cell name expect toolchain compiler stride)
   add_test(NAME matrix.${name}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/matrix/cell.sh ${expect} ${PROJECT_SOURCE_DIR} ${MATRIX_DIR}/${name}
                    ${toolchain} ${compiler} ${stride} ${reference} ${arg_CONTROL} ${arg_CALLER}
-                   ${arg_UNPARSED_ARGUMENTS})
+                   ${arg_CPU} ${arg_UNPARSED_ARGUMENTS})
   set_tests_properties(matrix.${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS matrix
                        FIXTURES_REQUIRED matrix_reference FIXTURES_SETUP matrix_cells)
 endfunction()

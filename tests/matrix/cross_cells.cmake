@@ -31,37 +31,62 @@ function(cosdf_cross_pair name expect target clang)
   endif()
 endfunction()
 
-function(cosdf_cross_control name target clang)
-  cosdf_cross(${name}.gcc.control-barriers wrong ${target} - CONTROL barriers -std=gnu++20 -O3 ${ARGN})
+function(cosdf_cross_control name expect target clang)
+  cosdf_cross(${name}.gcc.control-barriers ${expect} ${target} - CONTROL barriers -std=gnu++20 -O3 ${ARGN})
   if(clang)
-    cosdf_cross(${name}.clang.control-barriers wrong ${target} ${clang} CONTROL barriers -std=gnu++20 -O3
+    cosdf_cross(${name}.clang.control-barriers ${expect} ${target} ${clang} CONTROL barriers -std=gnu++20 -O3
                 -ffp-contract=fast ${ARGN})
   endif()
 endfunction()
 
 # Targets with fused multiply-add.
 cosdf_cross_pair(aarch64 bits aarch64-linux-gnu ${CROSS_CLANG})
-cosdf_cross_control(aarch64 aarch64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(aarch64 wrong aarch64-linux-gnu ${CROSS_CLANG})
 # A caller linked with -Ofast: crtfastmath.o sets FPCR.FZ, flushing results
 # (tiny before rounding) and operands at once, and the checker must explain
 # every difference by the thresholds proved for that rule (exit 3).
 cosdf_cross(aarch64.gcc.Ofast-caller not-ieee aarch64-linux-gnu - CALLER -Ofast -std=gnu++20 -O2)
 cosdf_cross_pair(riscv64 bits riscv64-linux-gnu ${CROSS_CLANG})
-cosdf_cross_control(riscv64 riscv64-linux-gnu "")
-cosdf_cross_pair(powerpc64le bits powerpc64le-linux-gnu ${CROSS_CLANG})
-cosdf_cross_control(powerpc64le powerpc64le-linux-gnu "")
-cosdf_cross_pair(powerpc64 bits powerpc64-linux-gnu ${CROSS_CLANG})
-cosdf_cross_control(powerpc64 powerpc64-linux-gnu ${CROSS_CLANG})
-cosdf_cross_pair(s390x bits s390x-linux-gnu ${CROSS_CLANG})
-cosdf_cross_control(s390x s390x-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(riscv64 wrong riscv64-linux-gnu "")
+# Vector units of two binary64 lanes: VSX on POWER (the little-endian
+# baseline, POWER8, has it; big-endian from -mcpu=power7) and the vector
+# facility of z13 on s390x, which the dispatcher takes where HWCAP says so
+# (Clang builds it for any processor, GCC 12 only for a file built for z13 or
+# later).  The cells name the paths they must check, and the controls must
+# give wrong bits on the vector path too.
+cosdf_cross_pair(powerpc64le bits/paths:scalar+vsx powerpc64le-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(powerpc64le wrong/paths:scalar+vsx powerpc64le-linux-gnu ${CROSS_CLANG})
+cosdf_cross_pair(powerpc64 bits/paths:scalar powerpc64-linux-gnu ${CROSS_CLANG})
+cosdf_cross_control(powerpc64 wrong powerpc64-linux-gnu ${CROSS_CLANG})
+# Each vector cell checks some 4e8 results, about a minute under qemu, so
+# the big-endian and the z13 builds, which run the same templates, get one
+# dialect each.
+cosdf_cross(powerpc64.power7.gcc.gnu.O3 bits/paths:scalar+vsx powerpc64-linux-gnu - -std=gnu++20 -O3 -mcpu=power7)
+cosdf_cross(powerpc64.power7.clang.O3 bits/paths:scalar+vsx powerpc64-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O3
+            -ffp-contract=fast -mcpu=power7)
+cosdf_cross_control(powerpc64.power7 wrong/paths:scalar+vsx powerpc64-linux-gnu "" -mcpu=power7)
+cosdf_cross(s390x.gcc.gnu.O3 bits/paths:scalar s390x-linux-gnu - -std=gnu++20 -O3)
+cosdf_cross(s390x.gcc.iso.O2 bits/paths:scalar s390x-linux-gnu - -std=c++20 -O2)
+cosdf_cross(s390x.clang.O3 bits/paths:scalar+vx s390x-linux-gnu ${CROSS_CLANG} -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cross(s390x.z13.gcc.gnu.O3 bits/paths:scalar+vx s390x-linux-gnu - -std=gnu++20 -O3 -march=z13)
+cosdf_cross(s390x.gcc.control-barriers wrong s390x-linux-gnu - CONTROL barriers -std=gnu++20 -O3)
+cosdf_cross(s390x.clang.control-barriers wrong/paths:scalar+vx s390x-linux-gnu ${CROSS_CLANG} CONTROL barriers
+            -std=gnu++20 -O3 -ffp-contract=fast)
+cosdf_cross(s390x.z13.gcc.control-barriers wrong/paths:scalar+vx s390x-linux-gnu - CONTROL barriers -std=gnu++20
+            -O3 -march=z13)
+# A processor without the vector facility (z196's, Debian's baseline): the
+# dispatcher must find HWCAP's vector bit clear and take the scalar loop, and
+# vector instructions would trap there.
+cosdf_cross(s390x.clang.no-vx bits/paths:scalar/lacks:vx s390x-linux-gnu ${CROSS_CLANG} CPU qemu,vx=off
+            -std=gnu++20 -O3 -ffp-contract=fast)
 cosdf_cross_pair(armhf.vfpv4 bits arm-linux-gnueabihf ${CROSS_CLANG} -mfpu=neon-vfpv4)
-cosdf_cross_control(armhf.vfpv4 arm-linux-gnueabihf ${CROSS_CLANG} -mfpu=neon-vfpv4)
+cosdf_cross_control(armhf.vfpv4 wrong arm-linux-gnueabihf ${CROSS_CLANG} -mfpu=neon-vfpv4)
 # Clang 14 and 15 do not find Debian's MIPS R6 GCC installation; LLVM does
 # not fuse on MIPS at all, so there is no Clang control.
 cosdf_cross_pair(mipsr6 bits mipsisa64r6el-linux-gnuabi64 clang++-16)
-cosdf_cross_control(mipsr6 mipsisa64r6el-linux-gnuabi64 "")
+cosdf_cross_control(mipsr6 wrong mipsisa64r6el-linux-gnuabi64 "")
 cosdf_cross_pair(hppa2.0 bits hppa-linux-gnu "" -march=2.0)
-cosdf_cross_control(hppa2.0 hppa-linux-gnu "" -march=2.0)
+cosdf_cross_control(hppa2.0 wrong hppa-linux-gnu "" -march=2.0)
 # 32-bit powerpc has fmadd too.  qemu-ppc cannot run Clang's programs:
 # glibc's fegetround, which GCC expands inline itself (as mffs), uses mffsl,
 # which qemu's 32-bit CPU models do not decode.  So Clang builds the kernel
@@ -71,7 +96,7 @@ cosdf_cross(powerpc.gcc.iso.O2 bits powerpc-linux-gnu - -std=c++20 -O2)
 cosdf_cross(powerpc.clang.O3 bits powerpc-linux-gnu kernel:${CROSS_CLANG} -std=gnu++20 -O3 -ffp-contract=fast)
 cosdf_cross(powerpc.clang.control-barriers wrong powerpc-linux-gnu kernel:${CROSS_CLANG} CONTROL barriers
             -std=gnu++20 -O3 -ffp-contract=fast)
-cosdf_cross_control(powerpc powerpc-linux-gnu "")
+cosdf_cross_control(powerpc wrong powerpc-linux-gnu "")
 
 # Targets without it, or without it by default.
 cosdf_cross_pair(armhf bits arm-linux-gnueabihf ${CROSS_CLANG})
