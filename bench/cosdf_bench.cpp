@@ -41,11 +41,13 @@
 #include "domain.h"
 #include "math_internal.h"
 
-extern "C" __m256 _ZGVdN8v_cosf(__m256);  // glibc's libmvec, AVX2
-extern "C" __m512 _ZGVeN16v_cosf(__m512); // and AVX-512
-// sleef.h declares its AVX-512 functions only to code compiled for AVX-512.
-extern "C" __m512 Sleef_cosf16_u10avx512f(__m512);
-extern "C" __m512 Sleef_cosf16_u35avx512f(__m512);
+extern "C" __m256 _ZGVdN8v_cosf(__m256); // glibc's libmvec, AVX2
+// and AVX-512.  sleef.h declares its AVX-512 functions only to code
+// compiled for AVX-512, and Clang takes a 512-bit argument only of a function
+// whose target has AVX-512, so the declarations say so.
+extern "C" [[gnu::target("avx512f")]] __m512 _ZGVeN16v_cosf(__m512);
+extern "C" [[gnu::target("avx512f")]] __m512 Sleef_cosf16_u10avx512f(__m512);
+extern "C" [[gnu::target("avx512f")]] __m512 Sleef_cosf16_u35avx512f(__m512);
 #if defined(COSDF_BENCH_CLANG)
 extern "C" void cosdf_clang_batch_avx2(const double* x, float* y, std::size_t n) noexcept;
 extern "C" void cosdf_clang_batch_avx512(const double* x, float* y, std::size_t n) noexcept;
