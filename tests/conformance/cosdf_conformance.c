@@ -252,7 +252,12 @@ static void shape_mismatch(void* context, const char* path, size_t n, size_t r, 
              i == n ? "past the end of y" : "before y");
     return;
   }
-  snprintf(how, sizeof how, "batch %s, element %" PRIu64 " of %" PRIu64, path, (uint64_t)i, (uint64_t)n);
+  /* Written out only for the differences that are shown: a wrong path can
+   * differ on millions of results. */
+  if (s->t->differ < COSDF_SHOWN)
+    snprintf(how, sizeof how, "batch %s, element %" PRIu64 " of %" PRIu64, path, (uint64_t)i, (uint64_t)n);
+  else
+    how[0] = '\0';
   record_difference(s->t, bits64(s->tape[r + i]), s->mode, how, got, s->want[r + i]);
 }
 

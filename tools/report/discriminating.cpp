@@ -70,27 +70,32 @@ struct ShapeContext {
   Mode m;
   std::size_t count;
   EntryPointMismatches& e;
-  Differences& seen;
+  std::vector<std::uint8_t>& seen; // per case, a bit per direction that differed
   DiscriminatingCheck& check;
 };
 
-void record(ShapeContext& c, std::size_t k, const std::string& where, std::uint32_t got, std::uint32_t want) {
+// where() names the place; it runs only for the examples kept, since a
+// wrong path can differ on millions of results.
+template <class Where>
+void record(ShapeContext& c, std::size_t k, Where where, std::uint32_t got, std::uint32_t want) {
   const auto mi = static_cast<std::size_t>(c.m);
   ++c.e.mismatches[mi];
-  c.seen.insert({(k % c.count) / 2, mi});
+  c.seen[(k % c.count) / 2] |= static_cast<std::uint8_t>(1u << mi);
   if (c.check.examples.size() < kept_examples)
     c.check.examples.push_back(
-        {std::bit_cast<std::uint64_t>(c.tape[k]), where, std::string(oracle::name(c.m)), got, want});
+        {std::bit_cast<std::uint64_t>(c.tape[k]), where(), std::string(oracle::name(c.m)), got, want});
 }
 
 void shape_mismatch(void* context, const char* path, std::size_t n, std::size_t r, std::size_t i,
                     std::uint32_t got) {
   auto& c = *static_cast<ShapeContext*>(context);
-  const std::string where = std::string(path) + " (n = " + std::to_string(n) + ", element " +
-                            (i < n    ? std::to_string(i)
-                             : i == n ? "past the end"
-                                      : "before y") +
-                            ")";
+  const auto where = [&] {
+    return std::string(path) + " (n = " + std::to_string(n) + ", element " +
+           (i < n    ? std::to_string(i)
+            : i == n ? "past the end"
+                     : "before y") +
+           ")";
+  };
   record(c, r + (i < n ? i : 0), where, got, i < n ? c.want[r + i] : c.want[r]);
 }
 
@@ -125,7 +130,9 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
   const auto known = exposures(cases);
   std::vector<EntryPointMismatches> entry_points{{"__cosdf", {}, {}, {}}};
   for (const auto& p : paths) entry_points.push_back({p.name, {}, {}, {}});
-  std::vector<Differences> seen(entry_points.size());
+  // A batch path can differ on millions of results; what the diagnosis
+  // needs is which (case, direction) pairs, kept as bits until the end.
+  std::vector<std::vector<std::uint8_t>> seen(entry_points.size(), std::vector<std::uint8_t>(cases.size()));
   for (const Mode m : oracle::all_modes) {
     const auto mi = static_cast<std::size_t>(m);
     if (m != Mode::nearest && !directions[mi]) continue;
@@ -139,7 +146,9 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
       entry_points[0].compared[mi] = count;
       for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t g = std::bit_cast<std::uint32_t>(got[k]);
-        if (!cosdf_same_result(g, want[k])) record(c, k, "__cosdf", g, want[k]);
+        if (!cosdf_same_result(g, want[k]))
+          record(
+              c, k, [] { return std::string("__cosdf"); }, g, want[k]);
       }
     }
     for (std::size_t p = 0; p < paths.size(); ++p) {
@@ -148,9 +157,13 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
     }
   }
   for (std::size_t e = 0; e < entry_points.size(); ++e) {
-    if (!seen[e].empty())
+    Differences differed;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      for (std::size_t m = 0; m < oracle::all_modes.size(); ++m)
+        if (seen[e][i] & (1u << m)) differed.insert({i, m});
+    if (!differed.empty())
       for (const auto& [wrong, differences] : known)
-        if (differences == seen[e]) entry_points[e].consistent_with.push_back(wrong);
+        if (differences == differed) entry_points[e].consistent_with.push_back(wrong);
     check.entry_points.push_back(std::move(entry_points[e]));
   }
   return check;
