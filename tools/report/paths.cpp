@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include "cosdf_batch_shapes.h"
 #include "math_internal.h"
 
 namespace cosdf::report {
@@ -13,11 +14,11 @@ std::vector<BatchPath> batch_paths() {
   return paths;
 }
 
+// The checks' list ends with the path the dispatcher runs.
 BatchPath dispatched_path() {
-  BatchPath widest = batch_paths().front();
-  for (const auto& p : batch_paths())
-    if (p.available) widest = p;
-  return widest;
+  __cosdf_batch_path checked[1 + COSDF_MAX_BATCH_PATHS];
+  const __cosdf_batch_path& widest = checked[cosdf_checked_paths(checked) - 1];
+  return {widest.name, widest.run, widest.available != 0};
 }
 
 } // namespace cosdf::report
