@@ -4,7 +4,9 @@
 // scalar calls on the same elements raise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -80,8 +82,8 @@ TEST_P(BatchPath, EveryShapeGivesTheOraclesBitsOnTheDiscriminatingArguments) {
       args.push_back(-as_double(c.x_bits));
     }
   const std::size_t count = args.size();
-  std::vector<double> tape(count + cosdf_longest_shape());
-  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = args[k % count];
+  std::vector<double> tape(cosdf_tape_length(count));
+  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = args[cosdf_tape_argument(k, count)];
   std::vector<float> ys(cosdf_longest_shape() + 2);
   struct Context {
     const std::vector<double>& tape;
@@ -92,7 +94,7 @@ TEST_P(BatchPath, EveryShapeGivesTheOraclesBitsOnTheDiscriminatingArguments) {
   for (const Mode m : cosdf::oracle::all_modes) {
     std::vector<std::uint32_t> want(tape.size());
     for (std::size_t k = 0; k < tape.size(); ++k)
-      want[k] = k < count ? bits(cosdf::oracle::mpfr_cosdf(tape[k], m)) : want[k - count];
+      want[k] = k < count ? bits(cosdf::oracle::mpfr_cosdf(tape[k], m)) : want[cosdf_tape_argument(k, count)];
     Context context{tape, want, m};
     {
       COSDF_ROUNDING(rounding, m);
@@ -172,14 +174,18 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 80; ++n) lengths.push_back(n);
   lengths.push_back(70001);
+  std::vector<double> values(lengths.back());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
+  std::vector<std::uint32_t> want(values.size());
   for (const Mode m : cosdf::oracle::all_modes) {
     COSDF_ROUNDING(rounding, m);
+    for (std::size_t i = 0; i < values.size(); ++i) want[i] = bits(__cosdf(values[i]));
     for (std::size_t n : lengths)
       for (std::size_t in = 0; in < 4; ++in)
         for (std::size_t out = 0; out < 8; ++out) {
           std::vector<double> xs(in + n);
-          for (std::size_t i = 0; i < n; ++i)
-            xs[in + i] = source[i % source.size()] * (1.0 + 1e-3 * static_cast<double>(i));
+          std::copy_n(values.begin(), n, xs.begin() + static_cast<std::ptrdiff_t>(in));
           std::vector<float> ys(out + n + 1, guard);
           std::feclearexcept(FE_ALL_EXCEPT);
           GetParam().run(n == 0 ? nullptr : xs.data() + in, ys.data() + out, n);
@@ -188,8 +194,7 @@ TEST_P(BatchPath, AnyLengthAndAlignmentWritesExactlyN) {
           }
           for (std::size_t i = 0; i < out; ++i) ASSERT_EQ(bits(ys[i]), bits(guard)) << "wrote before y";
           for (std::size_t i = 0; i < n; ++i)
-            ASSERT_EQ(bits(ys[out + i]), bits(__cosdf(xs[in + i])))
-                << name(m) << " n " << n << " element " << i;
+            ASSERT_EQ(bits(ys[out + i]), want[i]) << name(m) << " n " << n << " element " << i;
           ASSERT_EQ(bits(ys[out + n]), bits(guard)) << "wrote past n = " << n;
         }
   }

@@ -12,15 +12,30 @@
  * second with a vector and a partial one after the pairs (what follows the
  * prefetching pipeline is the code of the shorter lengths).
  *
- * Layouts: rotation r of a batch of n holds argument (i + r) mod count at
- * element i, and a batch runs once for each r below count, so that every
+ * Layouts: the arguments lie on a tape, tape[k] = argument k mod period,
+ * where the period is their count rounded up to odd (the extra slot repeats
+ * argument 0), so that it shares no factor with a vector or a turn of the
+ * pipeline (a power of two elements).  A run reads x from tape + r, so x is
+ * seen at every alignment, and element i holds argument (i + r) mod period;
+ * y shifts by one element on alternate pairs of runs.
+ *
+ * A short length runs once for every r below the period, so that every
  * argument visits every element, hence every lane of every vector and every
- * branch's share of the batch, at the cost of count runs per length
- * whatever n is.  The arguments are laid out once on a tape,
- * tape[k] = argument k mod count, and rotation r reads x from tape + r, so
- * x is seen at every alignment; y shifts by one element on alternate pairs
- * of rotations.  An empty batch gets null pointers, which it must not
- * touch. */
+ * branch's share of the batch.  A streamed length is too long to repeat per
+ * argument, and needs not: most of it is the prefetching loop, whose every
+ * turn is the same code over four vectors, and in any one run an odd period
+ * puts every argument at every element of a turn (i modulo the turn and
+ * modulo the period take every pair of values within their product, which
+ * the loop outlasts).  What the loop does not repeat, the pipeline's first
+ * pair, its ending and what follows, is pairs of vectors: r steps by one
+ * element less than a pair, so that over about period / (2 lanes) runs every
+ * argument passes through every pair of the batch, at a lane that moves
+ * with r.  (What follows the prefetching pipeline is also the code of the
+ * shorter lengths, which see every argument at every element.)  Should the
+ * arguments be too many for the loop to hold a whole period of every turn,
+ * a streamed length runs at every r as a short one does.
+ *
+ * An empty batch gets null pointers, which it must not touch. */
 #ifndef COSDF_BATCH_SHAPES_H
 #define COSDF_BATCH_SHAPES_H
 
@@ -64,8 +79,7 @@ static inline size_t cosdf_batch_shapes(const struct __cosdf_batch_path* p, size
   return k;
 }
 
-/* The longest length of any checked path: a tape of count arguments holds
- * count + this many. */
+/* The longest length of any checked path. */
 static inline size_t cosdf_longest_shape(void) {
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
   size_t lengths[COSDF_MAX_SHAPES], longest = 0;
@@ -83,15 +97,45 @@ static inline uint32_t cosdf_float_bits(float f) {
   return b;
 }
 
-/* A result that differs: element i of a batch of n in rotation r (the
+/* The tape of count arguments: its period, its length (a run reads from
+ * up to a period in), and which argument tape[k] holds. */
+static inline size_t cosdf_tape_period(size_t count) { return count | 1; }
+static inline size_t cosdf_tape_length(size_t count) {
+  return cosdf_tape_period(count) + cosdf_longest_shape();
+}
+static inline size_t cosdf_tape_argument(size_t k, size_t count) {
+  const size_t i = k % cosdf_tape_period(count);
+  return i < count ? i : 0;
+}
+
+/* The offsets x is read from at length n: every one below the period, or
+ * for a streamed length whose loop holds every turn of a period, steps of
+ * one element less than a pair.  Returns the step; *runs gets how many. */
+static inline size_t cosdf_run_step(const struct __cosdf_batch_path* p, size_t n, size_t count,
+                                    size_t* runs) {
+  const size_t period = cosdf_tape_period(count), turn = 4 * p->lanes;
+  const int streamed = p->streamed_from && n >= p->streamed_from;
+  /* The loop covers all but the prefetch distance and the pipeline's ends,
+   * well over half of the shortest streamed length. */
+  if (streamed && turn * period <= p->streamed_from / 2) {
+    const size_t step = 2 * p->lanes - 1;
+    *runs = (period + step - 1) / step;
+    return step;
+  }
+  *runs = period;
+  return 1;
+}
+
+/* A result that differs: element i of a batch of n read from tape + r (the
  * argument is tape[r + i]).  i == n means the batch wrote just past y[n - 1],
  * and i == (size_t)-1 just before y[0]; got is then what it wrote. */
 typedef void (*cosdf_shape_mismatch)(void* context, const char* path, size_t n, size_t r, size_t i,
                                      uint32_t got);
 
-/* Runs path p over its every length and rotation: x from tape, the expected
- * bits from want (want[k] for tape[k], in the rounding direction the caller
- * has set); y holds cosdf_longest_shape() + 2 floats.  Reports each
+/* Runs path p over its every length and layout: x from tape, of count
+ * arguments laid as above, the expected bits from want (want[k] for tape[k],
+ * in the rounding direction the caller has set); y holds
+ * cosdf_longest_shape() + 2 floats.  Reports each
  * mismatch and returns the number of results compared. */
 static inline uint64_t cosdf_check_shapes(const struct __cosdf_batch_path* p, const double* tape,
                                           const uint32_t* want, size_t count, float* y,
@@ -106,17 +150,23 @@ static inline uint64_t cosdf_check_shapes(const struct __cosdf_batch_path* p, co
       p->run(NULL, NULL, 0);
       continue;
     }
-    for (size_t r = 0; r < count; ++r) {
-      float* ys = y + (r / 2) % 2;
+    size_t runs;
+    const size_t step = cosdf_run_step(p, n, count, &runs);
+    for (size_t run = 0; run < runs; ++run) {
+      const size_t r = run * step;
+      float* ys = y + (run / 2) % 2;
       memcpy(&y[0], &guard, sizeof guard);
       memcpy(&ys[n], &guard, sizeof guard);
       p->run(tape + r, ys, n);
       if (ys != y && cosdf_float_bits(y[0]) != guard)
         mismatch(context, p->name, n, r, (size_t)-1, cosdf_float_bits(y[0]));
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t got = cosdf_float_bits(ys[i]);
-        if (!cosdf_same_result(got, want[r + i])) mismatch(context, p->name, n, r, i, got);
-      }
+      /* Equal bits are the same result; only a run that differs needs the
+       * rule, element by element. */
+      if (memcmp(ys, &want[r], n * sizeof *ys) != 0)
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t got = cosdf_float_bits(ys[i]);
+          if (!cosdf_same_result(got, want[r + i])) mismatch(context, p->name, n, r, i, got);
+        }
       if (cosdf_float_bits(ys[n]) != guard) mismatch(context, p->name, n, r, n, cosdf_float_bits(ys[n]));
       compared += n;
     }

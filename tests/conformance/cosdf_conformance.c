@@ -265,7 +265,7 @@ static void shape_mismatch(void* context, const char* path, size_t n, size_t r, 
  * length and layout of every batch path (cosdf_batch_shapes.h), in each
  * direction the arithmetic honours. */
 static void check_cases(const struct cases* c, struct tally* t) {
-  const size_t count = 2 * c->n, tape_length = count + cosdf_longest_shape();
+  const size_t count = 2 * c->n, tape_length = cosdf_tape_length(count);
   double* tape = malloc(tape_length * sizeof *tape);
   uint32_t* want = calloc(tape_length, sizeof *want);
   float* ys = calloc(cosdf_longest_shape() + 2, sizeof *ys);
@@ -274,7 +274,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
     exit(2);
   }
   for (size_t k = 0; k < tape_length; ++k) {
-    const size_t i = k % count;
+    const size_t i = cosdf_tape_argument(k, count);
     tape[k] = i % 2 ? -as_double(c->x[i / 2]) : as_double(c->x[i / 2]);
   }
   struct __cosdf_batch_path paths[1 + COSDF_MAX_BATCH_PATHS];
@@ -295,7 +295,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
     t->honoured[m] = 1;
     honoured_length += (size_t)snprintf(honoured + honoured_length, sizeof honoured - honoured_length, "%s%s",
                                         honoured_length ? " " : "", modes[m].name);
-    for (size_t k = 0; k < tape_length; ++k) want[k] = c->want[(k % count) / 2][m];
+    for (size_t k = 0; k < tape_length; ++k) want[k] = c->want[cosdf_tape_argument(k, count) / 2][m];
     int64_t before = t->differ;
     for (size_t i = 0; i < count; ++i)
       compare(t, bits64(tape[i]), modes[m].name, "scalar", bits32(__cosdf(tape[i])), want[i]);

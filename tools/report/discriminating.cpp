@@ -80,7 +80,7 @@ template <class Where>
 void record(ShapeContext& c, std::size_t k, Where where, std::uint32_t got, std::uint32_t want) {
   const auto mi = static_cast<std::size_t>(c.m);
   ++c.e.mismatches[mi];
-  c.seen[(k % c.count) / 2] |= static_cast<std::uint8_t>(1u << mi);
+  c.seen[cosdf_tape_argument(k, c.count) / 2] |= static_cast<std::uint8_t>(1u << mi);
   if (c.check.examples.size() < kept_examples)
     c.check.examples.push_back(
         {std::bit_cast<std::uint64_t>(c.tape[k]), where(), std::string(oracle::name(c.m)), got, want});
@@ -118,8 +118,8 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
     xs.push_back(-std::bit_cast<double>(c.x_bits));
   }
   const std::size_t count = xs.size();
-  std::vector<double> tape(count + cosdf_longest_shape());
-  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = xs[k % count];
+  std::vector<double> tape(cosdf_tape_length(count));
+  for (std::size_t k = 0; k < tape.size(); ++k) tape[k] = xs[cosdf_tape_argument(k, count)];
   std::vector<float> ys(cosdf_longest_shape() + 2);
   std::vector<__cosdf_batch_path> paths(1 + COSDF_MAX_BATCH_PATHS);
   paths.resize(cosdf_checked_paths(paths.data()));
@@ -138,7 +138,8 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
     if (m != Mode::nearest && !directions[mi]) continue;
     std::vector<std::uint32_t> want(tape.size());
     for (std::size_t k = 0; k < tape.size(); ++k)
-      want[k] = k < count ? std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[k], m)) : want[k - count];
+      want[k] = k < count ? std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[k], m))
+                          : want[cosdf_tape_argument(k, count)];
     {
       ShapeContext c{tape, want, m, count, entry_points[0], seen[0], check};
       std::vector<float> got(count);
