@@ -116,6 +116,58 @@ TEST_P(BatchPath, EveryShapeGivesTheOraclesBitsOnTheDiscriminatingArguments) {
   }
 }
 
+// The streamed lengths' runs, traced through the tape: in every run every
+// argument sits at every element of a pipeline turn inside the loop, and
+// over the runs every argument passes through every pair at the batch's
+// two ends, where the pipeline starts and finishes.  Counts even and odd,
+// the data's own, and one too many for the loop, which must fall back to
+// every offset.
+TEST_P(BatchPath, StreamedLayoutsSendEveryArgumentThroughEveryTurnAndPair) {
+  const Path& p = GetParam();
+  if (!p.streamed_from) GTEST_SKIP() << p.name << " has no streamed lengths";
+  const std::size_t turn = 4 * p.lanes, pair = 2 * p.lanes;
+  std::size_t lengths[COSDF_MAX_SHAPES];
+  const std::size_t shapes = cosdf_batch_shapes(&p, lengths);
+  for (const std::size_t count : {std::size_t{2}, std::size_t{374}, std::size_t{375},
+                                  p.streamed_from / (2 * turn), p.streamed_from / (2 * turn) + 1}) {
+    const std::size_t period = cosdf_tape_period(count);
+    for (std::size_t s = 0; s < shapes; ++s) {
+      const std::size_t n = lengths[s];
+      if (n < p.streamed_from) continue;
+      std::size_t runs = 0;
+      const std::size_t step = cosdf_run_step(&p, n, count, &runs);
+      ASSERT_GT(runs, 0u);
+      ASSERT_LT((runs - 1) * step, period) << "a run would read past the tape";
+      if (turn * period > p.streamed_from / 2) {
+        EXPECT_EQ(runs, period) << "count " << count << ": too many for the loop, yet not every offset";
+        EXPECT_EQ(step, 1u);
+        continue;
+      }
+      EXPECT_LT(runs, count) << "count " << count << ": the streamed length repeats per argument";
+      const auto argument = [&](std::size_t run, std::size_t i) {
+        return cosdf_tape_argument(run * step + i, count);
+      };
+      for (std::size_t run = 0; run < runs; ++run) {
+        std::vector<char> seen(count * turn);
+        for (std::size_t i = n / 4; i < 3 * n / 4; ++i) seen[argument(run, i) * turn + i % turn] = 1;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 0), 0)
+            << "count " << count << ", n " << n << ", run " << run
+            << ": an argument misses an element of a turn";
+      }
+      std::vector<std::size_t> pairs;
+      for (std::size_t at = 0; at < 2 * turn; ++at) pairs.push_back(at);
+      for (std::size_t at = n - 4096; at + pair <= n; ++at) pairs.push_back(at);
+      for (const std::size_t at : pairs) {
+        std::vector<char> seen(count);
+        for (std::size_t run = 0; run < runs; ++run)
+          for (std::size_t j = 0; j < pair; ++j) seen[argument(run, at + j)] = 1;
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), 0), 0)
+            << "count " << count << ", n " << n << ": an argument never passes through the pair at " << at;
+      }
+    }
+  }
+}
+
 // Each special argument alone among zeros at every element of the short
 // lengths, and at the ends of and filling the streamed ones, must raise
 // exactly the flags of its own scalar call; an empty batch, given null
