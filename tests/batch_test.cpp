@@ -49,23 +49,42 @@ protected:
   }
 };
 
+// A seeded sample and the discriminating arguments with their negations,
+// and the oracle's results for them in each direction: the same for every
+// path, and the costly part, so computed once.
+struct OracleSample {
+  std::vector<double> xs;
+  std::vector<std::vector<float>> want; // in the order of all_modes
+};
+const OracleSample& oracle_sample() {
+  static const OracleSample sample = [] {
+    OracleSample s{sample_arguments(20000, test_seed() + 3), {}};
+    for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) {
+      s.xs.push_back(as_double(c.x_bits));
+      s.xs.push_back(-as_double(c.x_bits));
+    }
+    for (const Mode m : cosdf::oracle::all_modes) {
+      auto& want = s.want.emplace_back();
+      for (const double x : s.xs) want.push_back(cosdf::oracle::mpfr_cosdf(x, m));
+    }
+    return s;
+  }();
+  return sample;
+}
+
 TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
-  std::vector<double> xs = sample_arguments(20000, test_seed() + 3);
-  for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) {
-    xs.push_back(as_double(c.x_bits));
-    xs.push_back(-as_double(c.x_bits));
-  }
+  const auto& [xs, wants] = oracle_sample();
   std::vector<float> ys(xs.size());
-  for (const Mode m : cosdf::oracle::all_modes) {
+  for (std::size_t mi = 0; mi < cosdf::oracle::all_modes.size(); ++mi) {
+    const Mode m = cosdf::oracle::all_modes[mi];
     {
       COSDF_ROUNDING(rounding, m);
       GetParam().run(xs.data(), ys.data(), xs.size());
     }
     int failures = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      const float want = cosdf::oracle::mpfr_cosdf(xs[i], m);
-      if (!same_result(ys[i], want) && ++failures <= 10) ADD_FAILURE() << mismatch(xs[i], m, ys[i], want);
-    }
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      if (!same_result(ys[i], wants[mi][i]) && ++failures <= 10)
+        ADD_FAILURE() << mismatch(xs[i], m, ys[i], wants[mi][i]);
     EXPECT_EQ(failures, 0) << name(m);
   }
 }
