@@ -160,13 +160,14 @@ static inline uint64_t cosdf_check_shapes(const struct __cosdf_batch_path* p, co
       p->run(tape + r, ys, n);
       if (ys != y && cosdf_float_bits(y[0]) != guard)
         mismatch(context, p->name, n, r, (size_t)-1, cosdf_float_bits(y[0]));
-      /* Equal bits are the same result; only a run that differs needs the
-       * rule, element by element. */
-      if (memcmp(ys, &want[r], n * sizeof *ys) != 0)
-        for (size_t i = 0; i < n; ++i) {
-          const uint32_t got = cosdf_float_bits(ys[i]);
-          if (!cosdf_same_result(got, want[r + i])) mismatch(context, p->name, n, r, i, got);
-        }
+      /* Equal bits are the same result: the rule and the report are needed
+       * only from the first element that differs on. */
+      size_t i = 0;
+      while (i < n && cosdf_float_bits(ys[i]) == want[r + i]) ++i;
+      for (; i < n; ++i) {
+        const uint32_t got = cosdf_float_bits(ys[i]);
+        if (!cosdf_same_result(got, want[r + i])) mismatch(context, p->name, n, r, i, got);
+      }
       if (cosdf_float_bits(ys[n]) != guard) mismatch(context, p->name, n, r, n, cosdf_float_bits(ys[n]));
       compared += n;
     }
