@@ -22,9 +22,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.c
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_flag_cases.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_data_file.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_evaluations.h
+              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_digests.h
               ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.cmake
               ${PROJECT_SOURCE_DIR}/tests/data/discriminating.txt
               ${PROJECT_SOURCE_DIR}/tests/data/edge_cases.txt
+              ${PROJECT_SOURCE_DIR}/tests/data/digests.txt
               ${PROJECT_SOURCE_DIR}/math/math_internal.h
         DESTINATION ${COSDF_CONFORMANCE_DIR})
 

@@ -15,7 +15,7 @@
 #include "emulated_cosdf.h"
 #include "mpfr_oracle.h"
 #include "sample.h"
-#include "sweep.h"
+#include "emulation.h"
 #include "test_support.h"
 
 namespace {

@@ -47,6 +47,7 @@
 
 #include "cosdf_batch_shapes.h"
 #include "cosdf_data_file.h"
+#include "cosdf_digests.h"
 #include "cosdf_evaluations.h"
 #include "cosdf_flag_cases.h"
 #include "cosdf_fp_environment.h"
@@ -54,8 +55,6 @@
 
 #define COSDF_MODES 4
 #define COSDF_SHOWN 10
-/* The bits of the largest binary32 value below pi/4: the digest's last argument. */
-#define COSDF_LAST_BINARY32 0x3F490FDAu
 
 struct mode {
   const char* name;
@@ -525,13 +524,6 @@ static void print_flushing_verdict(const struct tally* t) {
          explained, t->checked, t->honoured[COSDF_NEAREST] ? ": round-to-nearest results are all exact" : "");
 }
 
-/* FNV-1a over the result bits, byte by byte from the low end, so that every
- * architecture hashes the same sequence. */
-static uint64_t hash(uint64_t h, uint32_t r) {
-  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((r >> shift) & 0xFF)) * 0x100000001b3ull;
-  return h;
-}
-
 /* Prints the scalar digest; returns whether the batch gave the same one. */
 static int print_digest(uint32_t stride) {
   enum { block = 1 << 16 };
@@ -545,16 +537,81 @@ static int print_digest(uint32_t stride) {
     const uint32_t b32 = (uint32_t)b;
     memcpy(&f, &b32, sizeof f);
     xs[k] = (double)f;
-    scalar = hash(scalar, bits32(__cosdf(xs[k])));
+    scalar = cosdf_digest_result(scalar, bits32(__cosdf(xs[k])));
     if (++k == block || b + stride > last) {
       __cosdf_batch(xs, ys, k);
-      for (size_t i = 0; i < k; ++i) batch = hash(batch, bits32(ys[i]));
+      for (size_t i = 0; i < k; ++i) batch = cosdf_digest_result(batch, bits32(ys[i]));
       k = 0;
     }
   }
   printf("digest stride %" PRIu32 ": %" PRIu64 " arguments, %016" PRIx64 "\n", stride, count, scalar);
   if (batch != scalar) printf("the batch's digest differs: %016" PRIx64 "\n", batch);
   return batch == scalar;
+}
+
+/* The exhaustive digests (cosdf_digests.h) of __cosdf and of the batch in
+ * the current direction.  The batch gets a block's arguments and their
+ * negations in one array, as long as a streamed length, so that its every
+ * loop runs. */
+static void exhaustive_digests(uint64_t* scalar, uint64_t* batch) {
+  enum { block = 1 << 15 };
+  static double xs[2 * block];
+  static float ys[2 * block];
+  *scalar = *batch = COSDF_FNV1A64_BASIS;
+  for (uint32_t c = 0; c < COSDF_DIGEST_CHUNKS; ++c) {
+    uint64_t s = COSDF_FNV1A64_BASIS, b = COSDF_FNV1A64_BASIS;
+    const uint32_t last = cosdf_digest_chunk_last(c);
+    for (uint32_t first = cosdf_digest_chunk_first(c);; first += block) {
+      const size_t n = last - first < block - 1 ? last - first + 1 : block;
+      for (size_t k = 0; k < n; ++k) {
+        const uint32_t e = first + (uint32_t)k;
+        float f;
+        memcpy(&f, &e, sizeof f);
+        xs[2 * k] = (double)f;
+        xs[2 * k + 1] = -(double)f;
+        s = cosdf_digest_result(s, bits32(__cosdf(xs[2 * k])));
+        s = cosdf_digest_result(s, bits32(__cosdf(xs[2 * k + 1])));
+      }
+      __cosdf_batch(xs, ys, 2 * n);
+      for (size_t i = 0; i < 2 * n; ++i) b = cosdf_digest_result(b, bits32(ys[i]));
+      if (n < block || first + (block - 1) == last) break;
+    }
+    *scalar = cosdf_digest_chunk(*scalar, s);
+    *batch = cosdf_digest_chunk(*batch, b);
+  }
+}
+
+/* Compares the build's exhaustive digests with the published ones in each
+ * direction the arithmetic honours; returns whether all match.  Flushed
+ * subnormals change directed results near 0 (see the flushing verdict), so
+ * under them only round to nearest is compared. */
+static int check_exhaustive(const uint64_t published[COSDF_MODES], const struct tally* t) {
+  int ok = 1;
+  const int saved = fegetround();
+  for (int m = 0; m < COSDF_MODES; ++m) {
+    if (!t->honoured[m]) {
+      printf("exhaustive %s: not checked (not honoured)\n", modes[m].name);
+      continue;
+    }
+    if (t->subnormal_modes && m != COSDF_NEAREST) {
+      printf("exhaustive %s: not checked (subnormals are flushed)\n", modes[m].name);
+      continue;
+    }
+    uint64_t scalar, batch;
+    fesetround(modes[m].fe);
+    exhaustive_digests(&scalar, &batch);
+    fesetround(saved);
+    if (scalar == published[m] && batch == published[m]) {
+      printf("exhaustive %s: PASS (__cosdf and the batch 0x%016" PRIX64 ", as published)\n", modes[m].name,
+             scalar);
+    } else {
+      printf("exhaustive %s: FAIL (__cosdf 0x%016" PRIX64 ", the batch 0x%016" PRIX64
+             ", published 0x%016" PRIX64 ")\n",
+             modes[m].name, scalar, batch, published[m]);
+      ok = 0;
+    }
+  }
+  return ok;
 }
 
 /* A wrong evaluation DISCRIMINATING names, and per case the directions (a
@@ -706,14 +763,19 @@ static void print_failure(const struct tally* t, int digest_ok) {
 
 int main(int argc, char** argv) {
   long stride = 0;
+  const char* digests = NULL;
+  uint64_t published[COSDF_MODES];
+  const char* usage = "usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE | --exhaustive DIGESTS]\n";
   if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-    printf("usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE]\n"
-           "Checks this build of __cosdf against the data files' expected bits (discriminating.txt and\n"
+    printf(usage, argv[0]);
+    printf("Checks this build of __cosdf against the data files' expected bits (discriminating.txt and\n"
            "edge_cases.txt, installed beside this source): every argument in every rounding direction the\n"
            "arithmetic honours, through __cosdf and every batch path and length, and the status flags.\n"
+           "--exhaustive also compares the digests of every binary32 argument in [-pi/4, pi/4], in each\n"
+           "direction, with the published ones (digests.txt).  --digest prints one of the results of every\n"
+           "STRIDE-th binary32 argument in [0, pi/4], to compare builds with.\n"
            "Exit status: 0 pass, 1 a difference, 2 bad arguments or data, 3 subnormals flushed (FTZ/DAZ)\n"
-           "and that explains every difference.\n",
-           argv[0]);
+           "and that explains every difference.\n");
     return 0;
   }
   if (argc == 5 && strcmp(argv[3], "--digest") == 0) {
@@ -723,8 +785,15 @@ int main(int argc, char** argv) {
       fprintf(stderr, "--digest needs a positive stride, not '%s'\n", argv[4]);
       return 2;
     }
+  } else if (argc == 5 && strcmp(argv[3], "--exhaustive") == 0) {
+    char why[600];
+    digests = argv[4];
+    if (!cosdf_read_digests(digests, published, why, sizeof why)) {
+      fprintf(stderr, "%s\n", why);
+      return 2;
+    }
   } else if (argc != 3) {
-    fprintf(stderr, "usage: %s DISCRIMINATING EDGE_CASES [--digest STRIDE]\n", argv[0]);
+    fprintf(stderr, usage, argv[0]);
     return 2;
   }
   struct cases c = {0, 0, NULL, NULL, NULL, 0};
@@ -756,6 +825,7 @@ int main(int argc, char** argv) {
   check_flags(&t);
   check_constant_argument(&t);
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
+  const int exhaustive_ok = digests == NULL || check_exhaustive(published, &t);
   if (t.differ > 0) explain(&c, &t);
   free_cases(&c);
   free(t.by_argument);
@@ -763,6 +833,12 @@ int main(int argc, char** argv) {
 
   if (t.differ > 0 || !digest_ok) {
     print_failure(&t, digest_ok);
+    return 1;
+  }
+  if (!exhaustive_ok) {
+    printf("FAIL: the exhaustive digests differ from the published ones in %s (the %" PRId64
+           " results and flags match)\n",
+           digests, t.checked);
     return 1;
   }
   /* A probe that finds even the default direction not honoured means the
@@ -779,7 +855,7 @@ int main(int argc, char** argv) {
     print_flushing_verdict(&t);
     return 3;
   }
-  printf("PASS: all %" PRId64 " results and flags match (scalar and batch, every rounding direction)\n",
-         t.checked);
+  printf("PASS: all %" PRId64 " results and flags match (scalar and batch, every rounding direction)%s\n",
+         t.checked, digests ? "; the exhaustive digests are the published ones" : "");
   return 0;
 }

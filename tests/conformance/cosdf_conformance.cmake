@@ -1,4 +1,4 @@
-# cosdf_add_conformance_test(NAME <name> TARGET <target>)
+# cosdf_add_conformance_test(NAME <name> TARGET <target> [EXHAUSTIVE])
 #
 # Checks a build of the kernel exactly as the consumer made it.  Adds an
 # executable <name>, the conformance checker (C, linked by the C compiler
@@ -10,7 +10,9 @@
 # the first mismatches, the wrong evaluations they match and their count, or
 # says plainly that the program runs with subnormals flushed (FTZ/DAZ) when
 # that is all that differs.  Damaged data files fail it before anything runs.
-# Needs the C language enabled.
+# With EXHAUSTIVE it also compares the digests of every binary32 argument in
+# [-pi/4, pi/4], in each direction, with the published ones (digests.txt):
+# about a minute and a half of one core.  Needs the C language enabled.
 #
 # Installed, the checker, its header and data sit beside this file; in the
 # source tree the data are in tests/data and the kernel's header in math/.
@@ -29,10 +31,14 @@ set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/
 # executable, for a project that runs it its own way (under an emulator, or
 # expecting a verdict); cosdf_add_conformance_test() adds it and its test.
 function(cosdf_add_conformance_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "EXHAUSTIVE" "NAME;TARGET" "")
   cosdf_add_conformance_checker(NAME ${arg_NAME} TARGET ${arg_TARGET})
   get_property(data GLOBAL PROPERTY COSDF_CONFORMANCE_DATA)
-  add_test(NAME ${arg_NAME} COMMAND ${arg_NAME} ${data}/discriminating.txt ${data}/edge_cases.txt)
+  set(exhaustive)
+  if(arg_EXHAUSTIVE)
+    set(exhaustive --exhaustive ${data}/digests.txt)
+  endif()
+  add_test(NAME ${arg_NAME} COMMAND ${arg_NAME} ${data}/discriminating.txt ${data}/edge_cases.txt ${exhaustive})
 endfunction()
 
 function(cosdf_add_conformance_checker)

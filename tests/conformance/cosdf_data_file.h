@@ -222,9 +222,11 @@ static inline int cosdf_data_damaged(struct cosdf_data_reader* r, const char* wh
   return -1;
 }
 
-/* 1 with the next case in *c (its note valid until the next call), 0 at the
- * end of a file that agrees with its integrity line, -1 when damaged. */
-static inline int cosdf_data_next(struct cosdf_data_reader* r, struct cosdf_data_case* c) {
+/* 1 with the next data line in *line, *n bytes without its line ending
+ * (valid until the next call), 0 at the end of a file that agrees with its
+ * integrity line, -1 when damaged.  The line is counted and hashed; its
+ * format is the caller's to check. */
+static inline int cosdf_data_next_line(struct cosdf_data_reader* r, const char** line, size_t* length) {
   char why[256];
   while (fgets(r->line, sizeof r->line, r->file)) {
     /* The line before this one ended without a line feed, so it held a NUL
@@ -247,9 +249,10 @@ static inline int cosdf_data_next(struct cosdf_data_reader* r, struct cosdf_data
       continue;
     }
     if (cosdf_is_comment(r->line, n)) continue;
-    if (!cosdf_parse_data_line(r->line, n, c, why, sizeof why)) return cosdf_data_damaged(r, why);
     ++r->lines;
     r->hash = cosdf_data_line_hash(r->hash, r->line, n);
+    *line = r->line;
+    *length = n;
     return 1;
   }
   if (!r->stated)
@@ -266,10 +269,21 @@ static inline int cosdf_data_next(struct cosdf_data_reader* r, struct cosdf_data
                                 ", the file states 0x%016" PRIX64,
              r->path, r->hash, r->stated_hash);
   else if (r->lines == 0)
-    snprintf(r->error, sizeof r->error, COSDF_DATA_DAMAGED "%s: no cases", r->path);
+    snprintf(r->error, sizeof r->error, COSDF_DATA_DAMAGED "%s: no data lines", r->path);
   else
     return 0;
   return -1;
+}
+
+/* 1 with the next case in *c (its note valid until the next call), 0 at the
+ * end of a file that agrees with its integrity line, -1 when damaged. */
+static inline int cosdf_data_next(struct cosdf_data_reader* r, struct cosdf_data_case* c) {
+  const char* line;
+  size_t n;
+  const int status = cosdf_data_next_line(r, &line, &n);
+  if (status <= 0) return status;
+  char why[256];
+  return cosdf_parse_data_line(line, n, c, why, sizeof why) ? 1 : cosdf_data_damaged(r, why);
 }
 
 #endif

@@ -16,7 +16,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 conformance=$prefix/share/cosdf/conformance
 for f in include/cosdf/math_internal.h share/cosdf/conformance/cosdf_conformance.c \
-  share/cosdf/conformance/discriminating.txt share/cosdf/conformance/edge_cases.txt; do
+  share/cosdf/conformance/discriminating.txt share/cosdf/conformance/edge_cases.txt \
+  share/cosdf/conformance/digests.txt; do
   test -f "$prefix/$f" || { echo "FAIL: $f is not installed"; exit 1; }
 done
 

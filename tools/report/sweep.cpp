@@ -13,7 +13,7 @@
 #include <mpfr.h>
 
 #include "domain.h"
-#include "emulated_cosdf.h"
+#include "emulation.h"
 #include "judge.h"
 #include "math_internal.h"
 #include "opaque_call.h"
@@ -104,47 +104,7 @@ COSDF_OPAQUE_CALL double under_directions(const DirectionCalls* directions, std:
   return seconds_between(start, thread_clock());
 }
 
-// The emulation needs round to nearest, which is the direction everywhere
-// outside under_direction.  One function per direction: target clones
-// cannot be templates.
-template <Mode M>
-[[gnu::always_inline]] inline void emulate_each(const double* xs, float* want, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) want[k] = oracle::emulated_cosdf<M>(xs[k]);
-}
-COSDF_VECTOR_CLONES void emulate_nearest(const double* xs, float* want, std::size_t n) {
-  emulate_each<Mode::nearest>(xs, want, n);
-}
-COSDF_VECTOR_CLONES void emulate_upward(const double* xs, float* want, std::size_t n) {
-  emulate_each<Mode::upward>(xs, want, n);
-}
-COSDF_VECTOR_CLONES void emulate_downward(const double* xs, float* want, std::size_t n) {
-  emulate_each<Mode::downward>(xs, want, n);
-}
-COSDF_VECTOR_CLONES void emulate_towardzero(const double* xs, float* want, std::size_t n) {
-  emulate_each<Mode::towardzero>(xs, want, n);
-}
-
-template <Mode M> void emulate(const double* xs, float* want, std::size_t n) {
-  if constexpr (M == Mode::nearest)
-    emulate_nearest(xs, want, n);
-  else if constexpr (M == Mode::upward)
-    emulate_upward(xs, want, n);
-  else if constexpr (M == Mode::downward)
-    emulate_downward(xs, want, n);
-  else
-    emulate_towardzero(xs, want, n);
-}
-
 } // namespace
-
-void emulate_block(Mode m, const double* xs, float* want, std::size_t n) {
-  switch (m) {
-  case Mode::nearest: return emulate<Mode::nearest>(xs, want, n);
-  case Mode::upward: return emulate<Mode::upward>(xs, want, n);
-  case Mode::downward: return emulate<Mode::downward>(xs, want, n);
-  case Mode::towardzero: return emulate<Mode::towardzero>(xs, want, n);
-  }
-}
 
 namespace {
 
@@ -268,11 +228,11 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
       }
     // The oracle's values, then the kernel's in every direction at once (one
     // reading of the clock), then the comparisons.
-    b.calls.resize(0);                          // keeps each direction's storage
-    emulate<Mode::nearest>(b.xs, b.want[0], n); // always checked
-    if (plan.directions[1]) emulate<Mode::upward>(b.xs, b.want[1], n);
-    if (plan.directions[2]) emulate<Mode::downward>(b.xs, b.want[2], n);
-    if (plan.directions[3]) emulate<Mode::towardzero>(b.xs, b.want[3], n);
+    b.calls.resize(0);                                // keeps each direction's storage
+    emulate_block(Mode::nearest, b.xs, b.want[0], n); // always checked
+    if (plan.directions[1]) emulate_block(Mode::upward, b.xs, b.want[1], n);
+    if (plan.directions[2]) emulate_block(Mode::downward, b.xs, b.want[2], n);
+    if (plan.directions[3]) emulate_block(Mode::towardzero, b.xs, b.want[3], n);
     for (std::size_t m = 0; m < 4; ++m)
       if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
     s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
@@ -305,7 +265,7 @@ void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunct
     each_cosdf(xs, got, n);
     dispatched(xs, batch, n);
     s.kernel_seconds += seconds_between(start, thread_clock());
-    emulate<Mode::nearest>(xs, want, n);
+    emulate_block(Mode::nearest, xs, want, n);
     if (any_differs(want, got, batch, got, batch, n))
       for (std::size_t k = 0; k < n; ++k) {
         const std::uint64_t xb = std::bit_cast<std::uint64_t>(xs[k]);

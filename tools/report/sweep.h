@@ -93,11 +93,6 @@ struct SweepResults {
 
 SweepResults run_sweeps(const SweepPlan& plan);
 
-// The sweeps' emulated oracle on n arguments in direction m: loops over
-// oracle::emulated_cosdf compiled for the widest vector unit the processor
-// has.  Needs the processor in round to nearest.
-void emulate_block(oracle::Mode m, const double* xs, float* want, std::size_t n);
-
 } // namespace cosdf::report
 
 #endif
