@@ -12,7 +12,8 @@
 # kernel:CLANG for that Clang on the kernel file alone and the toolchain's
 # GCC for the checker).
 # STRIDE is the digest stride ("-" for none) and REFERENCE the native
-# build's checker output with that stride.  CONTROL names a guard of the
+# build's checker output with that stride; or STRIDE is "exhaustive" and
+# REFERENCE the published digests, which the checker compares itself.  CONTROL names a guard of the
 # kernel file to delete first ("-" for none):
 #   barriers   the empty asm statements that keep every step apart;
 #   volatile   the volatile read of x that keeps calls in different
@@ -142,13 +143,17 @@ if [ "$toolchain" != native ]; then
   [ "$cpu" = - ] || run=("${run[0]}" -cpu "$cpu" "${run[@]:1}")
 fi
 digest=()
-[ "$stride" = - ] || digest=(--digest "$stride")
+case $stride in
+-) ;;
+exhaustive) digest=(--exhaustive "$reference") ;;
+*) digest=(--digest "$stride") ;;
+esac
 set +e
 "${run[@]}" "${data[@]}" "${digest[@]}" | tr -d '\r' | tee "$work/check.log" # Windows ends lines with CR LF
 status=${PIPESTATUS[0]}
 set -e
 
-if [ "$stride" != - ] && [ "$status" -ne 1 ]; then
+if [ "$stride" != - ] && [ "$stride" != exhaustive ] && [ "$status" -ne 1 ]; then
   got=$(grep '^digest' "$work/check.log" || true)
   want=$(grep '^digest' "$reference" || true)
   if [ -z "$want" ] || [ "$got" != "$want" ]; then
@@ -200,6 +205,7 @@ if [[ $expect == bits* ]]; then
 fi
 sampled="sampled digest"
 [ "$stride" = 1 ] && sampled="full digest"
+[ "$stride" = exhaustive ] && sampled="the published exhaustive digests"
 [ "$stride" = - ] && sampled="no digest"
 case $expect:$status in
 bits*:0) record "bit-identical ($sampled)" "$modes" ;;

@@ -30,7 +30,9 @@ function(cosdf_cell name expect toolchain compiler stride)
     endif()
   endforeach()
   set(reference -)
-  if(NOT stride STREQUAL "-")
+  if(stride STREQUAL "exhaustive")
+    set(reference ${PROJECT_SOURCE_DIR}/tests/data/digests.txt)
+  elseif(NOT stride STREQUAL "-")
     set(reference ${MATRIX_DIR}/reference_${stride}.txt)
   endif()
   add_test(NAME matrix.${name}
@@ -44,6 +46,7 @@ endfunction()
 # Native cells: every listed compiler that is installed.
 set(GCC_RELEASES 11 12)
 set(CLANG_RELEASES 13 14 15 16)
+list(GET CLANG_RELEASES -1 CLANG_RELEASES_NEWEST)
 set(HOSTILE -std=gnu++20 -O3 -march=x86-64-v3) # FMA, so contraction can happen
 set(REASSOCIATING -ffp-contract=fast -fassociative-math -fno-signed-zeros -fno-trapping-math)
 set(NEEDS_CXX20 "refused:needs C[+][+]20")
@@ -87,6 +90,11 @@ foreach(compiler IN LISTS GCC_RELEASES CLANG_RELEASES)
   # Floating-point options, each on top of the hostile base.  -Ofast gets
   # the full digest.
   cosdf_cell(${c}.Ofast bits native ${cxx} 1 -std=gnu++20 -Ofast -march=x86-64-v3)
+  # The newest Clang's plain build against the published exhaustive digests
+  # (conformance.exhaustive checks the project's own GCC build).
+  if(cxx STREQUAL "clang++-${CLANG_RELEASES_NEWEST}")
+    cosdf_cell(${c}.exhaustive bits native ${cxx} exhaustive -std=c++20 -O2)
+  endif()
   set(options -ffast-math -funsafe-math-optimizations "-fassociative-math -fno-signed-zeros -fno-trapping-math"
               -fassociative-math "-ffast-math -fno-finite-math-only" -freciprocal-math -ffinite-math-only
               -fno-signed-zeros -fno-trapping-math -fno-math-errno -ffp-contract=fast -ffp-contract=on
