@@ -12,7 +12,7 @@
 # that is all that differs.  Damaged data files fail it before anything runs.
 # With EXHAUSTIVE it also compares the digests of every binary32 argument in
 # [-pi/4, pi/4], in each direction, with the published ones (digests.txt):
-# about a minute and a half of one core.  Needs the C language enabled.
+# about half a minute of one core.  Needs the C language enabled.
 #
 # Installed, the checker, its header and data sit beside this file; in the
 # source tree the data are in tests/data and the kernel's header in math/.

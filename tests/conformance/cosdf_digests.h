@@ -10,9 +10,9 @@
  * the largest binary32 below pi/4) in order, each as x and then -x, widened
  * to binary64.  They fall in chunks of COSDF_DIGEST_CHUNK encodings (the
  * last one shorter), so that the work can be shared out: a chunk's digest is
- * FNV-1a 64 over its results' bits, four bytes each from the low end, and
- * the digest is FNV-1a 64 over the chunks' digests, eight bytes each from
- * the low end.  __cosdf and __cosdf_batch must both give the published
+ * FNV-1a 64 over its results' bits taken as 32-bit words, and the digest is
+ * FNV-1a 64 over the chunks' digests taken as 64-bit words, each from the
+ * FNV offset basis.  __cosdf and __cosdf_batch must both give the published
  * value.
  *
  * The file: '#' comment lines, an integrity line as in cosdf_data_file.h,
@@ -35,14 +35,13 @@
 static const char* const cosdf_digest_directions[COSDF_DATA_MODES] = {"nearest", "upward", "downward",
                                                                       "towardzero"};
 
-/* h extended by a result's bits, or by a chunk's digest. */
-static inline uint64_t cosdf_digest_result(uint64_t h, uint32_t r) {
-  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((r >> shift) & 0xFF)) * 0x100000001b3ull;
-  return h;
-}
+/* h extended by a result's bits, or by a chunk's digest: FNV-1a 64's step
+ * on a whole word, a quarter of the byte-wise cost, which is most of an
+ * exhaustive run's.  Each step is a bijection of h for a given word, so a
+ * single result that differs always changes the digest. */
+static inline uint64_t cosdf_digest_result(uint64_t h, uint32_t r) { return (h ^ r) * 0x100000001b3ull; }
 static inline uint64_t cosdf_digest_chunk(uint64_t h, uint64_t chunk) {
-  for (int shift = 0; shift < 64; shift += 8) h = (h ^ ((chunk >> shift) & 0xFF)) * 0x100000001b3ull;
-  return h;
+  return (h ^ chunk) * 0x100000001b3ull;
 }
 
 /* The encodings of chunk c: first to last, both included. */
