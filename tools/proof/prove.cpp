@@ -127,7 +127,8 @@ std::string check_chain(const cosdf::proof::Variant& v, const std::filesystem::p
 // not (|x| <= the domain's end and sum - P(x) outside the enclosure).
 std::vector<std::string> check_rounding(const std::filesystem::path& templates,
                                         const std::filesystem::path& work,
-                                        const cosdf::proof::ProofResults& r) {
+                                        const cosdf::proof::ProofResults& r,
+                                        const std::set<std::string>& only) {
   using namespace cosdf::proof;
   namespace oracle = cosdf::oracle;
   const std::string library = "directed_rounding.v";
@@ -140,32 +141,39 @@ std::vector<std::string> check_rounding(const std::filesystem::path& templates,
       R"(refine \(UNKNOWN_(float_absolute_wide|float_absolute_inv|float_relative|rel_of_fix_float)_(up|dn|zr)\) ; finalize\.)");
   std::vector<std::future<std::string>> checks;
   for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
-    checks.push_back(std::async(std::launch::async, [&, i] {
-      const std::string mode(oracle::name(oracle::all_modes[i]));
-      const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
-      const ProgramRun g =
-          run_program(COSDF_GAPPA, {"-Bcoq", (work / gappa_script(oracle::all_modes[i])).string()}, proof);
-      if (g.status != 0) return "gappa -Bcoq failed on " + mode + ": " + g.output;
-      if (parse_gappa(g.output).magnitude() != r.certificates.rounding[i].magnitude())
-        return "Gappa's certificate for " + mode + " is not of the bound the report proves";
-      std::ifstream in(proof);
-      std::ostringstream text;
-      text << in.rdbuf();
-      in.close();
-      std::string t = std::regex_replace(text.str(), unknown, "refine ($1_$2 _ _ _ _ _ h0 _) ; finalize.");
-      const std::string head = "Require Import Gappa.Gappa_library.\n";
-      if (t.rfind(head, 0) != 0) return "Gappa's certificate for " + mode + " does not begin as expected";
-      t.insert(head.size(), "Require Import directed_rounding.\n");
-      if (const std::size_t u = t.find("UNKNOWN_"); u != std::string::npos)
-        return "Gappa's certificate for " + mode + " names a lemma without proof: " + t.substr(u, 40);
-      const std::string theorem = "rounding_error_" + mode;
-      t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
-      std::ofstream(proof) << t;
-      return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
-    }));
+    const std::string mode(oracle::name(oracle::all_modes[i]));
+    checks.push_back(std::async(
+        only.empty() || only.contains(mode) ? std::launch::async : std::launch::deferred, [&, i, mode] {
+          const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
+          const ProgramRun g = run_program(
+              COSDF_GAPPA, {"-Bcoq", (work / gappa_script(oracle::all_modes[i])).string()}, proof);
+          if (g.status != 0) return "gappa -Bcoq failed on " + mode + ": " + g.output;
+          if (parse_gappa(g.output).magnitude() != r.certificates.rounding[i].magnitude())
+            return "Gappa's certificate for " + mode + " is not of the bound the report proves";
+          std::ifstream in(proof);
+          std::ostringstream text;
+          text << in.rdbuf();
+          in.close();
+          std::string t =
+              std::regex_replace(text.str(), unknown, "refine ($1_$2 _ _ _ _ _ h0 _) ; finalize.");
+          const std::string head = "Require Import Gappa.Gappa_library.\n";
+          if (t.rfind(head, 0) != 0) return "Gappa's certificate for " + mode + " does not begin as expected";
+          t.insert(head.size(), "Require Import directed_rounding.\n");
+          if (const std::size_t u = t.find("UNKNOWN_"); u != std::string::npos)
+            return "Gappa's certificate for " + mode + " names a lemma without proof: " + t.substr(u, 40);
+          const std::string theorem = "rounding_error_" + mode;
+          t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
+          std::ofstream(proof) << t;
+          return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
+        }));
   }
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    const std::string mode(oracle::name(oracle::all_modes[i]));
+    if (!only.empty() && !only.contains(mode)) {
+      std::printf("  rounding_%s.v: not checked this run (--coq-proofs)\n", mode.c_str());
+      continue;
+    }
     const std::string failure = checks[i].get();
     const Enclosure64& e = r.certificates.rounding[i];
     std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4\n"
@@ -182,12 +190,17 @@ std::vector<std::string> check_rounding(const std::filesystem::path& templates,
 std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
                                         const std::filesystem::path& templates,
                                         const std::filesystem::path& work,
-                                        const cosdf::proof::ProofResults& r) {
+                                        const cosdf::proof::ProofResults& r,
+                                        const std::set<std::string>& only) {
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
   if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
-  std::vector<std::string> failures = check_rounding(templates, work, r);
+  std::vector<std::string> failures = check_rounding(templates, work, r, only);
+  if (!only.empty() && !only.contains("chain")) {
+    std::printf("  chain_nearest.v: not checked this run (--coq-proofs)\n");
+    return failures;
+  }
   if (const std::string f = check_chain(v, templates, work, r); !f.empty()) failures.push_back(f);
   return failures;
 }
@@ -206,6 +219,13 @@ static int run(int argc, char** argv) {
                  "model's bits")
       ->capture_default_str();
   app.add_flag("--coq", coq, "also have Coq check the rounding errors' proofs and the nearest chain");
+  // A control that damages one proof needs Coq to check only the proofs it
+  // damages: each takes Coq up to 40 s.
+  std::vector<std::string> coq_proofs;
+  app.add_option("--coq-proofs", coq_proofs,
+                 "with --coq, check only these (nearest, upward, downward, towardzero, chain)")
+      ->delimiter(',')
+      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "chain"}));
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -224,7 +244,8 @@ static int run(int argc, char** argv) {
   if (coq) {
     std::printf(
         "\nCoq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
-    for (const auto& f : check_with_coq(v, templates, work, r)) failures.push_back(f);
+    const std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
+    for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);
   }
   if (failures.empty()) {
     std::printf("\nPASS: every proof holds\n");
