@@ -28,6 +28,8 @@ endforeach()
 foreach(field threads duration_seconds cpu_seconds)
   expect_type(NUMBER build ${field})
 endforeach()
+# A strided sweep has no exhaustive digests.
+expect_type(NULL digests)
 expect_type(BOOLEAN build flush_to_zero)
 expect_type(ARRAY build directions_checked)
 expect_type(ARRAY build directions_skipped)

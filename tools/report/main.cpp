@@ -43,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_info.h"
+#include "cosdf_digests.h"
 #include "discriminating.h"
 #include "flags.h"
 #include "math_internal.h"
@@ -276,6 +277,42 @@ void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
   for (const auto& e : s.binary64.examples) j["mismatch_examples"].push_back(mismatch_json(e, 16));
 }
 
+// The sweep's exhaustive digests against the published ones, in each
+// checked direction; a run on a stride or a part of the range has none.
+void report_digests(const SweepResults& s, const std::string& file, const std::uint64_t (&published)[4],
+                    Outcome& out) {
+  const Binary32Sweep& b = s.binary32;
+  if (!b.digested) {
+    std::printf("Exhaustive digests: not computed (the sweep does not cover every binary32 argument)\n\n");
+    out.summary["digests"] = nullptr;
+    return;
+  }
+  std::printf("Exhaustive digests of every binary32 argument, x and -x (published in %s)\n", file.c_str());
+  json modes;
+  for (std::size_t m = 0; m < 4; ++m) {
+    const std::string name(cosdf::oracle::name(cosdf::oracle::all_modes[m]));
+    if (!out.directions[m]) {
+      std::printf("  %-11s not checked (not honoured)\n", name.c_str());
+      modes[name] = nullptr;
+      continue;
+    }
+    const bool match = b.digests[m] == published[m] && b.batch_digests[m] == published[m];
+    std::printf("  %-11s __cosdf 0x%016llX, __cosdf_batch 0x%016llX: %s\n", name.c_str(),
+                static_cast<unsigned long long>(b.digests[m]),
+                static_cast<unsigned long long>(b.batch_digests[m]),
+                match ? "as published"
+                      : format("published 0x%016llX", static_cast<unsigned long long>(published[m])).c_str());
+    if (!match) out.failures.push_back("the exhaustive digests differ in " + name);
+    modes[name] = {
+        {"__cosdf", format("0x%016llX", static_cast<unsigned long long>(b.digests[m]))},
+        {"__cosdf_batch", format("0x%016llX", static_cast<unsigned long long>(b.batch_digests[m]))},
+        {"published", format("0x%016llX", static_cast<unsigned long long>(published[m]))},
+        {"match", match}};
+  }
+  out.summary["digests"] = {{"file", file}, {"directions", modes}};
+  std::printf("\n");
+}
+
 json histogram_json(const Accuracy& a) {
   json histogram = json::array();
   double lower = 0;
@@ -413,7 +450,7 @@ static int run(int argc, char** argv) {
   plan.threads = cosdf::tools::available_cores();
   bool quick = false;
   std::string out_dir = COSDF_DEFAULT_REPORT_DIR;
-  std::string data = COSDF_DISCRIMINATING_DATA;
+  std::string data = COSDF_DISCRIMINATING_DATA, digests = COSDF_DIGESTS_DATA;
   cosdf::tools::add_count_option(app, "--threads", plan.threads,
                                  "worker threads (default: one for each core this process may use)", 1, 4096);
   app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
@@ -425,6 +462,7 @@ static int run(int argc, char** argv) {
   cosdf::tools::add_count_option(app, "--seed", plan.seed, "seed of the binary64 sample (default 20261222)",
                                  0, ~0ull);
   app.add_option("--discriminating", data, "the discriminating arguments")->capture_default_str();
+  app.add_option("--digests", digests, "the published exhaustive digests")->capture_default_str();
   cosdf::tools::add_version(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
   if (quick) {
@@ -437,6 +475,11 @@ static int run(int argc, char** argv) {
   } catch (const std::exception& e) {
     // "cannot open ..." or "data file damaged: ...", before anything runs.
     std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  std::uint64_t published[4];
+  if (char why[600]; !cosdf_read_digests(digests.c_str(), published, why, sizeof why)) {
+    std::fprintf(stderr, "%s\n", why);
     return 2;
   }
   const std::filesystem::path dir(out_dir);
@@ -482,6 +525,7 @@ static int run(int argc, char** argv) {
       cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", kernel, &measured);
 
   report_bits(plan, s, out);
+  report_digests(s, digests, published, out);
   report_accuracy(s, out);
   report_polynomial(poly, out);
   report_stated(stated_vs_measured(poly, s), out);

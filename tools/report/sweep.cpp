@@ -12,6 +12,7 @@
 
 #include <mpfr.h>
 
+#include "cosdf_digests.h"
 #include "domain.h"
 #include "emulation.h"
 #include "judge.h"
@@ -28,7 +29,9 @@ namespace {
 
 using oracle::Mode;
 
-constexpr std::uint64_t chunk = 1 << 20;
+// A chunk of the binary32 sweep is one of the digests' chunks, so that each
+// task hashes its own results in order.
+constexpr std::uint64_t chunk = COSDF_DIGEST_CHUNK;
 // Arguments per block: each block's kernel calls are one reading of the
 // thread's CPU clock (a system call of about 0.4 us here) and eight changes
 // of direction, under 1 % of their time at this size; the block's arrays
@@ -210,10 +213,40 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
     }
 }
 
+// Whether the plan sweeps exactly the arguments of the exhaustive digests.
+bool covers_digests(const SweepPlan& plan) {
+  return plan.first_bits == 0 && plan.last_bits == COSDF_LAST_BINARY32 && plan.stride == 1;
+}
+
+// A chunk's digests (cosdf_digests.h), per direction in all_modes order.
+struct ChunkDigests {
+  ModeCounts scalar, batch;
+};
+
+// Extends d by the block's results in every checked direction: x then -x,
+// in argument order.
+void digest_block(const Block& b, std::size_t n, const Directions& directions, ChunkDigests& d) {
+  for (std::size_t m = 0; m < 4; ++m) {
+    if (!directions[m]) continue;
+    std::uint64_t s = d.scalar[m], t = d.batch[m];
+    for (std::size_t k = 0; k < n; ++k) {
+      s = cosdf_digest_result(cosdf_digest_result(s, bits(b.got[m][k])), bits(b.got_negated[m][k]));
+      t = cosdf_digest_result(cosdf_digest_result(t, bits(b.batch[m][k])), bits(b.batch_negated[m][k]));
+    }
+    d.scalar[m] = s;
+    d.batch[m] = t;
+  }
+}
+
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
-                          const std::vector<BatchPath>& others, Block& b, Binary32Sweep& s) {
+                          const std::vector<BatchPath>& others, Block& b, Binary32Sweep& s,
+                          ChunkDigests* digests) {
   const std::uint64_t first = task * chunk, count = binary32_count(plan);
   const std::uint64_t end = std::min(first + chunk, count);
+  if (digests) {
+    digests->scalar.fill(COSDF_FNV1A64_BASIS);
+    digests->batch.fill(COSDF_FNV1A64_BASIS);
+  }
   for (std::uint64_t i = first; i < end; i += block) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - i));
     widen(plan, i, n, b.xs, b.negated);
@@ -236,6 +269,7 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
     for (std::size_t m = 0; m < 4; ++m)
       if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
     s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
+    if (digests) digest_block(b, n, plan.directions, *digests);
     compare_mode<Mode::nearest>(b, n, others, n_sub, s);
     if (plan.directions[1]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
     if (plan.directions[2]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
@@ -309,13 +343,15 @@ SweepResults run_sweeps(const SweepPlan& plan) {
   r.binary32.batch.push_back({"__cosdf_batch", 1});
   for (const auto& p : others) r.binary32.batch.push_back({p.name, plan.path_stride});
   Progress progress(binary32_weight * count32 + plan.samples);
+  std::vector<ChunkDigests> digests(covers_digests(plan) ? binary32_chunks : 0);
 
   const auto b32 =
       parallel<Binary32Sweep>(binary32_chunks, plan, r.binary32, [&](std::uint64_t task, Binary32Sweep& s) {
         thread_local Block b;
         b.other.assign(4 * others.size(), std::vector<float>(block));
         b.other_negated.assign(4 * others.size(), std::vector<float>(block));
-        sweep_binary32_chunk(task, plan, dispatched, others, b, s);
+        sweep_binary32_chunk(task, plan, dispatched, others, b, s,
+                             digests.empty() ? nullptr : &digests[task]);
         progress.advance(binary32_weight * (std::min((task + 1) * chunk, count32) - task * chunk));
       });
   const auto b64 =
@@ -337,6 +373,16 @@ SweepResults run_sweeps(const SweepPlan& plan) {
     r.binary32.accuracy.merge(s.accuracy);
     for (const auto& e : s.examples) keep_example(r.binary32.examples, e);
     r.binary32.kernel_seconds += s.kernel_seconds;
+  }
+  if (!digests.empty()) {
+    r.binary32.digested = true;
+    r.binary32.digests.fill(COSDF_FNV1A64_BASIS);
+    r.binary32.batch_digests.fill(COSDF_FNV1A64_BASIS);
+    for (const auto& d : digests)
+      for (std::size_t m = 0; m < 4; ++m) {
+        r.binary32.digests[m] = cosdf_digest_chunk(r.binary32.digests[m], d.scalar[m]);
+        r.binary32.batch_digests[m] = cosdf_digest_chunk(r.binary32.batch_digests[m], d.batch[m]);
+      }
   }
   for (const auto& s : b64) {
     r.binary64.oracle_mismatches += s.oracle_mismatches;

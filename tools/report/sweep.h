@@ -59,6 +59,11 @@ struct Binary32Sweep {
   // CPU time of all threads inside the calls of __cosdf and the batch
   // paths, on each thread's CPU clock around each block's calls.
   double kernel_seconds = 0;
+  // The exhaustive digests (cosdf_digests.h) of __cosdf and of the
+  // dispatched batch, per checked direction, when the sweep covers every
+  // argument they stand for.
+  bool digested = false;
+  ModeCounts digests{}, batch_digests{};
 };
 
 struct Binary64Sample {
