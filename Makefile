@@ -22,7 +22,7 @@ report:
 	bash cmake/install-deps.sh report
 	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=OFF
 	cmake --build --preset release --target cosdf-report
-	./build/release/tools/cosdf-report
+	./build/release/tools/cosdf-report --out build/release/report
 
 # The report's proofs, with Coq checking the rounding errors in every mode
 # and the round-to-nearest chain.

@@ -46,6 +46,7 @@
 #include "cosdf_digests.h"
 #include "discriminating.h"
 #include "flags.h"
+#include "installed_paths.h"
 #include "math_internal.h"
 #include "parallel_for.h"
 #include "plots.h"
@@ -449,14 +450,16 @@ static int run(int argc, char** argv) {
   SweepPlan plan;
   plan.threads = cosdf::tools::available_cores();
   bool quick = false;
-  std::string out_dir = COSDF_DEFAULT_REPORT_DIR;
-  std::string data = COSDF_DISCRIMINATING_DATA, digests = COSDF_DIGESTS_DATA;
+  std::string out_dir = ".";
+  std::string data = cosdf::tools::installed_or("conformance/discriminating.txt", COSDF_DISCRIMINATING_DATA);
+  std::string digests = cosdf::tools::installed_or("conformance/digests.txt", COSDF_DIGESTS_DATA);
   cosdf::tools::add_count_option(app, "--threads", plan.threads,
                                  "worker threads (default: one for each core this process may use)", 1, 4096);
   app.add_flag("--quick", quick, "a strided subset: every 1021st binary32 argument, 10^6 binary64 samples");
   app.add_option("--stride", plan.stride, "check every N-th binary32 argument (default 1, --quick 1021)")
       ->check(CLI::Range(1u, 1u << 30));
-  app.add_option("--out", out_dir, "output folder for summary.json and the plots")->capture_default_str();
+  app.add_option("--out", out_dir, "output folder for summary.json, the plots and the proof scripts")
+      ->capture_default_str();
   cosdf::tools::add_count_option(app, "--samples", plan.samples,
                                  "binary64 samples (default 1e8, --quick 1e6)", 1, 10'000'000'000ull);
   cosdf::tools::add_count_option(app, "--seed", plan.seed, "seed of the binary64 sample (default 20261222)",
@@ -520,9 +523,14 @@ static int run(int argc, char** argv) {
                                         std::max(a32.max_misrounded_distance, a64.max_misrounded_distance),
                                         out.directions,
                                         __cosdf};
-  const cosdf::proof::Kernel kernel{this_build().kernel_source, __cosdf, cases, out.directions};
+  const cosdf::proof::Kernel kernel{
+      cosdf::tools::installed_or("kernel/" +
+                                     std::filesystem::path(this_build().kernel_source).filename().string(),
+                                 this_build().kernel_source),
+      __cosdf, cases, out.directions};
   const cosdf::proof::ProofResults proofs = cosdf::proof::run_proofs(
-      cosdf::proof::Variant{}, COSDF_PROOF_TEMPLATES, dir / "proof", kernel, &measured);
+      cosdf::proof::Variant{}, cosdf::tools::installed_or("proof", COSDF_PROOF_TEMPLATES), dir / "proof",
+      kernel, &measured);
 
   report_bits(plan, s, out);
   report_digests(s, digests, published, out);
