@@ -5,7 +5,7 @@ deps:
 	bash cmake/install-deps.sh report check
 
 build: deps
-	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=ON
+	cmake --preset release -DCOSDF_BUILD_TESTING=ON -DCOSDF_BUILD_BENCHMARKS=ON
 	cmake --build --preset release
 
 # The release suite (unit tests, build matrix, report --quick, lint), then
@@ -16,11 +16,12 @@ check: build
 	cmake --build --preset asan
 	ctest --preset asan -j $$(nproc)
 
-# Only what the report needs: no cross compilers, qemu, musl or Google
-# Benchmark, and only the report's own program is built.
+# Only what the report needs: the tools without the tests (no GoogleTest,
+# lint, cross compilers, qemu, musl or Google Benchmark), and only the
+# report's own program is built.
 report:
 	bash cmake/install-deps.sh report
-	cmake --preset release -DCOSDF_BUILD_BENCHMARKS=OFF
+	cmake --preset release -DCOSDF_BUILD_TESTING=OFF -DCOSDF_BUILD_TOOLS=ON -DCOSDF_BUILD_BENCHMARKS=OFF
 	cmake --build --preset release --target cosdf-report
 	./build/release/tools/cosdf-report --out build/release/report
 

@@ -3,9 +3,9 @@
 #
 #   install-deps.sh [report] [check] [proof]
 #
-# "report" is what building the project and running the verification
-# report need; "check" adds what only the full test suite and the
-# benchmarks need: more compilers and linkers for the build matrix, the
+# "report" is what building the tools and running the verification report
+# need; "check" adds what only the full test suite and the benchmarks need:
+# GoogleTest, clang-tidy and clang-format, more compilers and linkers for the build matrix, the
 # cross compilers and qemu, musl, Google Benchmark; "proof" is Coq and its
 # libraries for make proof.  With no argument, report and check.  As root it
 # installs what is missing; otherwise it prints the exact command and fails,
@@ -14,8 +14,6 @@ set -euo pipefail
 
 report=(
   cmake ninja-build pkg-config g++ clang     # toolchain
-  clang-tidy clang-format                    # the lint tests, configured with the rest
-  libgtest-dev                               # unit tests
   libmpfr-dev libgmp-dev                     # the reference oracle
   libcli11-dev nlohmann-json3-dev            # command-line tools and the report's summary
   gnuplot-nox                                # the report's plots
@@ -23,6 +21,8 @@ report=(
   libsleef-dev                               # the report's accuracy judge; a benchmark peer
 )
 check=(
+  clang-tidy clang-format                    # the lint tests, configured with the rest
+  libgtest-dev                               # unit tests
   g++-11 clang-13 clang-15 clang-16          # the build matrix's other compilers ...
   lld-13 lld-14 lld-15 lld-16                # ... and Clang's link-time optimisation
   musl-tools                                 # C programs on musl
