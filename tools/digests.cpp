@@ -43,7 +43,9 @@ std::uint64_t chunk_digest(std::uint32_t c, cosdf::oracle::Mode m) {
       xs[2 * k + 1] = -x;
     }
     cosdf::report::emulate_block(m, xs, want, 2 * n);
-    for (std::size_t i = 0; i < 2 * n; ++i) h = cosdf_digest_result(h, std::bit_cast<std::uint32_t>(want[i]));
+    for (std::size_t k = 0; k < n; ++k)
+      h = cosdf_digest_pair(h, std::bit_cast<std::uint32_t>(want[2 * k]),
+                            std::bit_cast<std::uint32_t>(want[2 * k + 1]));
   }
   return h;
 }

@@ -524,6 +524,13 @@ static void print_flushing_verdict(const struct tally* t) {
          explained, t->checked, t->honoured[COSDF_NEAREST] ? ": round-to-nearest results are all exact" : "");
 }
 
+/* FNV-1a over the result bits, byte by byte from the low end, so that every
+ * architecture hashes the same sequence. */
+static uint64_t hash(uint64_t h, uint32_t r) {
+  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((r >> shift) & 0xFF)) * 0x100000001b3ull;
+  return h;
+}
+
 /* Prints the scalar digest; returns whether the batch gave the same one. */
 static int print_digest(uint32_t stride) {
   enum { block = 1 << 16 };
@@ -537,10 +544,10 @@ static int print_digest(uint32_t stride) {
     const uint32_t b32 = (uint32_t)b;
     memcpy(&f, &b32, sizeof f);
     xs[k] = (double)f;
-    scalar = cosdf_digest_result(scalar, bits32(__cosdf(xs[k])));
+    scalar = hash(scalar, bits32(__cosdf(xs[k])));
     if (++k == block || b + stride > last) {
       __cosdf_batch(xs, ys, k);
-      for (size_t i = 0; i < k; ++i) batch = cosdf_digest_result(batch, bits32(ys[i]));
+      for (size_t i = 0; i < k; ++i) batch = hash(batch, bits32(ys[i]));
       k = 0;
     }
   }
@@ -569,11 +576,10 @@ static void exhaustive_digests(uint64_t* scalar, uint64_t* batch) {
         memcpy(&f, &e, sizeof f);
         xs[2 * k] = (double)f;
         xs[2 * k + 1] = -(double)f;
-        s = cosdf_digest_result(s, bits32(__cosdf(xs[2 * k])));
-        s = cosdf_digest_result(s, bits32(__cosdf(xs[2 * k + 1])));
+        s = cosdf_digest_pair(s, bits32(__cosdf(xs[2 * k])), bits32(__cosdf(xs[2 * k + 1])));
       }
       __cosdf_batch(xs, ys, 2 * n);
-      for (size_t i = 0; i < 2 * n; ++i) b = cosdf_digest_result(b, bits32(ys[i]));
+      for (size_t k = 0; k < n; ++k) b = cosdf_digest_pair(b, bits32(ys[2 * k]), bits32(ys[2 * k + 1]));
       if (n < block || first + (block - 1) == last) break;
     }
     *scalar = cosdf_digest_chunk(*scalar, s);

@@ -10,9 +10,9 @@
  * the largest binary32 below pi/4) in order, each as x and then -x, widened
  * to binary64.  They fall in chunks of COSDF_DIGEST_CHUNK encodings (the
  * last one shorter), so that the work can be shared out: a chunk's digest is
- * FNV-1a 64 over its results' bits taken as 32-bit words, and the digest is
- * FNV-1a 64 over the chunks' digests taken as 64-bit words, each from the
- * FNV offset basis.  __cosdf and __cosdf_batch must both give the published
+ * FNV-1a 64 over one 64-bit word an argument, the bits of its two results
+ * (cosdf_digest_pair), and the digest is FNV-1a 64 over the chunks'
+ * digests, each from the FNV offset basis.  __cosdf and __cosdf_batch must both give the published
  * value.
  *
  * The file: '#' comment lines, an integrity line as in cosdf_data_file.h,
@@ -35,11 +35,15 @@
 static const char* const cosdf_digest_directions[COSDF_DATA_MODES] = {"nearest", "upward", "downward",
                                                                       "towardzero"};
 
-/* h extended by a result's bits, or by a chunk's digest: FNV-1a 64's step
- * on a whole word, a quarter of the byte-wise cost, which is most of an
- * exhaustive run's.  Each step is a bijection of h for a given word, so a
- * single result that differs always changes the digest. */
-static inline uint64_t cosdf_digest_result(uint64_t h, uint32_t r) { return (h ^ r) * 0x100000001b3ull; }
+/* h extended by the results of x and -x, or by a chunk's digest: FNV-1a
+ * 64's step on a whole 64-bit word, the result for x in its high half and
+ * for -x in its low half.  Hashing is most of an exhaustive run's cost, and
+ * a word a step takes an eighth of the byte-wise steps.  Each step is a
+ * bijection of h for a given word, so a single result that differs always
+ * changes the digest. */
+static inline uint64_t cosdf_digest_pair(uint64_t h, uint32_t x, uint32_t negated) {
+  return (h ^ ((uint64_t)x << 32 | negated)) * 0x100000001b3ull;
+}
 static inline uint64_t cosdf_digest_chunk(uint64_t h, uint64_t chunk) {
   return (h ^ chunk) * 0x100000001b3ull;
 }

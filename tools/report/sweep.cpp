@@ -223,19 +223,19 @@ struct ChunkDigests {
   ModeCounts scalar, batch;
 };
 
-// Extends d by the block's results in every checked direction: x then -x,
-// in argument order.
-void digest_block(const Block& b, std::size_t n, const Directions& directions, ChunkDigests& d) {
-  for (std::size_t m = 0; m < 4; ++m) {
-    if (!directions[m]) continue;
-    std::uint64_t s = d.scalar[m], t = d.batch[m];
-    for (std::size_t k = 0; k < n; ++k) {
-      s = cosdf_digest_result(cosdf_digest_result(s, bits(b.got[m][k])), bits(b.got_negated[m][k]));
-      t = cosdf_digest_result(cosdf_digest_result(t, bits(b.batch[m][k])), bits(b.batch_negated[m][k]));
+// Extends d by the block's results in every checked direction, in argument
+// order.  The eight chains of multiplications are independent, so the loop
+// runs them side by side; a direction not checked hashes the block's stale
+// results and is never reported.
+void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
+  ModeCounts s = d.scalar, t = d.batch;
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t m = 0; m < 4; ++m) {
+      s[m] = cosdf_digest_pair(s[m], bits(b.got[m][k]), bits(b.got_negated[m][k]));
+      t[m] = cosdf_digest_pair(t[m], bits(b.batch[m][k]), bits(b.batch_negated[m][k]));
     }
-    d.scalar[m] = s;
-    d.batch[m] = t;
-  }
+  d.scalar = s;
+  d.batch = t;
 }
 
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
@@ -269,7 +269,7 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
     for (std::size_t m = 0; m < 4; ++m)
       if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
     s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
-    if (digests) digest_block(b, n, plan.directions, *digests);
+    if (digests) digest_block(b, n, *digests);
     compare_mode<Mode::nearest>(b, n, others, n_sub, s);
     if (plan.directions[1]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
     if (plan.directions[2]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
