@@ -278,6 +278,13 @@ void report_bits(const SweepPlan& plan, const SweepResults& s, Outcome& out) {
   for (const auto& e : s.binary64.examples) j["mismatch_examples"].push_back(mismatch_json(e, 16));
 }
 
+// A digest as the published file writes it.
+std::string hex64(std::uint64_t v) {
+  char text[20];
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(v));
+  return text;
+}
+
 // The sweep's exhaustive digests against the published ones, in each
 // checked direction; a run on a stride or a part of the range has none.
 void report_digests(const SweepResults& s, const std::string& file, const std::uint64_t (&published)[4],
@@ -301,14 +308,12 @@ void report_digests(const SweepResults& s, const std::string& file, const std::u
     std::printf("  %-11s __cosdf 0x%016llX, __cosdf_batch 0x%016llX: %s\n", name.c_str(),
                 static_cast<unsigned long long>(b.digests[m]),
                 static_cast<unsigned long long>(b.batch_digests[m]),
-                match ? "as published"
-                      : format("published 0x%016llX", static_cast<unsigned long long>(published[m])).c_str());
+                match ? "as published" : ("published " + hex64(published[m])).c_str());
     if (!match) out.failures.push_back("the exhaustive digests differ in " + name);
-    modes[name] = {
-        {"__cosdf", format("0x%016llX", static_cast<unsigned long long>(b.digests[m]))},
-        {"__cosdf_batch", format("0x%016llX", static_cast<unsigned long long>(b.batch_digests[m]))},
-        {"published", format("0x%016llX", static_cast<unsigned long long>(published[m]))},
-        {"match", match}};
+    modes[name] = {{"__cosdf", hex64(b.digests[m])},
+                   {"__cosdf_batch", hex64(b.batch_digests[m])},
+                   {"published", hex64(published[m])},
+                   {"match", match}};
   }
   out.summary["digests"] = {{"file", file}, {"directions", modes}};
   std::printf("\n");
