@@ -28,6 +28,7 @@ endforeach()
 foreach(field threads duration_seconds cpu_seconds)
   expect_type(NUMBER build ${field})
 endforeach()
+expect_type(NUMBER schema_version)
 # A strided sweep has no exhaustive digests.
 expect_type(NULL digests)
 expect_type(BOOLEAN build flush_to_zero)

@@ -43,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_info.h"
+#include "compare.h"
 #include "cosdf_digests.h"
 #include "discriminating.h"
 #include "flags.h"
@@ -471,8 +472,13 @@ static int run(int argc, char** argv) {
                                  0, ~0ull);
   app.add_option("--discriminating", data, "the discriminating arguments")->capture_default_str();
   app.add_option("--digests", digests, "the published exhaustive digests")->capture_default_str();
+  std::vector<std::string> compare;
+  app.add_option("--compare", compare, "compare two runs' summary.json files, and do nothing else")
+      ->expected(2)
+      ->type_name("A.json B.json");
   cosdf::tools::add_version(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
+  if (compare.size() == 2) return compare_summaries(compare[0], compare[1]);
   if (quick) {
     if (app.count("--stride") == 0) plan.stride = 1021;
     if (app.count("--samples") == 0) plan.samples = 1'000'000;
@@ -584,6 +590,7 @@ static int run(int argc, char** argv) {
   out.summary["build"]["other_cpu_seconds"] = cpu - in_kernel;
   out.summary["plots"] = plot_error.empty() ? json(written) : json::array();
   out.summary["pass"] = out.failures.empty();
+  out.summary["schema_version"] = summary_schema_version;
   if (write_summary(dir, out.summary))
     written.insert(written.begin(), "summary.json");
   else
