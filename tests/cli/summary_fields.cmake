@@ -66,3 +66,17 @@ foreach(i RANGE ${last})
     message(FATAL_ERROR "row ${i}: ${verdict}")
   endif()
 endforeach()
+
+# Each plot names the build it shows: its script's first line holds the
+# processor and batch path that summary.json names.
+get_filename_component(dir "${SUMMARY}" DIRECTORY)
+string(JSON path GET "${json}" build batch_path)
+string(JSON cpu GET "${json}" build cpu_model)
+foreach(script poly_error.gp ulp_error.gp)
+  file(READ "${dir}/${script}" text) # not file(STRINGS): the line holds ';'
+  string(REGEX MATCH "^[^\n]*" first "${text}")
+  string(FIND "${first}" "; ${cpu}, ${path}; commit " at)
+  if(NOT first MATCHES "^build = \"" OR at EQUAL -1)
+    message(FATAL_ERROR "${script} does not name the build: ${first}")
+  endif()
+endforeach()

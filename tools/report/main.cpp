@@ -286,6 +286,21 @@ std::string hex64(std::uint64_t v) {
   return text;
 }
 
+// The build a plot shows, in one line short enough for its title: the
+// compiler without its path, the kernel's flags without the warnings, the
+// processor and path, the commit.
+std::string plot_label(const Build& b, const Machine& m) {
+  std::string flags;
+  for (std::size_t at = 0; at < b.kernel_flags.size();) {
+    const std::size_t end = std::min(b.kernel_flags.find(' ', at), b.kernel_flags.size());
+    const std::string flag = b.kernel_flags.substr(at, end - at);
+    if (!flag.empty() && flag.rfind("-W", 0) != 0 && flag != "-g") flags += (flags.empty() ? "" : " ") + flag;
+    at = end + 1;
+  }
+  return b.compiler.substr(0, b.compiler.find(" (")) + " " + flags + "; " + m.cpu_model + ", " +
+         m.batch_path + "; commit " + b.commit.substr(0, 12);
+}
+
 // The sweep's exhaustive digests against the published ones, in each
 // checked direction; a run on a stride or a part of the range has none.
 void report_digests(const SweepResults& s, const std::string& file, const std::uint64_t (&published)[4],
@@ -569,7 +584,7 @@ static int run(int argc, char** argv) {
   std::printf(".\n");
 
   std::vector<std::string> written;
-  const std::string plot_error = render_plots(dir, poly, s);
+  const std::string plot_error = render_plots(dir, poly, s, plot_label(this_build(), machine));
   if (plot_error.empty()) {
     written.insert(written.end(), {"poly_error.png", "ulp_error.png"});
   } else {

@@ -15,7 +15,7 @@ namespace {
 
 const char* poly_script = R"gp(set terminal pngcairo size 1000,560 font ",11" noenhanced
 set output "poly_error.png"
-set title "Polynomial error cos x - P(x) on [0, pi/4], P evaluated exactly"
+set title "Polynomial error cos x - P(x) on [0, pi/4], P evaluated exactly\n".build
 set xlabel "x"
 set ylabel "cos x - P(x)"
 set format y "%.1te%T"
@@ -32,7 +32,7 @@ plot "poly_error.dat" using 1:2 with lines lw 2 title "cos x - P(x)", \
 // script), so that a quick run's lower maxima are not cut off.
 const char* ulp_script = R"gp(set terminal pngcairo size 1000,800 font ",11" noenhanced
 set output "ulp_error.png"
-set multiplot layout 2,1 title "__cosdf in round to nearest against cos x, over |x|"
+set multiplot layout 2,1 title "__cosdf in round to nearest against cos x, over |x|\n".build
 set xrange [0:0.7854]
 set grid
 set key horizontal top center opaque
@@ -83,10 +83,20 @@ std::string run_gnuplot(const std::filesystem::path& dir, const char* script) {
   return "";
 }
 
+// A gnuplot string literal of text: in double quotes, with \ and " escaped.
+std::string gnuplot_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 } // namespace
 
 std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
-                         const SweepResults& sweeps) {
+                         const SweepResults& sweeps, const std::string& build) {
   {
     std::ofstream curve(dir / "poly_error.dat"), extrema(dir / "poly_extrema.dat");
     curve.precision(17);
@@ -139,9 +149,11 @@ std::string render_plots(const std::filesystem::path& dir, const PolynomialError
       f->close();
       if (f->fail()) return "cannot write the plot data in " + dir.string();
     }
-    std::ofstream(dir / "poly_error.gp") << poly_script;
-    std::ofstream(dir / "ulp_error.gp") << "lower = " << lower - pad << "\nupper = " << upper + pad << "\n"
-                                        << ulp_script;
+    const std::string label = "build = " + gnuplot_string(build) + "\n";
+    std::ofstream(dir / "poly_error.gp") << label << poly_script;
+    std::ofstream(dir / "ulp_error.gp")
+        << label << "lower = " << lower - pad << "\nupper = " << upper + pad << "\n"
+        << ulp_script;
   }
   if (auto e = run_gnuplot(dir, "poly_error.gp"); !e.empty()) return e;
   return run_gnuplot(dir, "ulp_error.gp");

@@ -14,8 +14,10 @@ namespace cosdf::report {
 
 // Writes the data and gnuplot scripts and runs gnuplot in dir.  Returns an
 // empty string on success, otherwise what went wrong.
+// Writes the plots' data and scripts into dir and draws them; returns why
+// not, or empty.  Each plot names the build it shows (build, one line).
 std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
-                         const SweepResults& sweeps);
+                         const SweepResults& sweeps, const std::string& build);
 
 } // namespace cosdf::report
 
