@@ -106,8 +106,7 @@
 #define COSDF_FP_REGISTER "w"
 #elif (defined(__powerpc__) && !defined(_SOFT_FLOAT)) || defined(__s390x__) ||                               \
     (defined(__mips__) && defined(__mips_hard_float)) || (defined(__riscv) && __riscv_flen >= 64) ||         \
-    defined(__alpha__) || defined(__hppa__) || defined(__m68k__) ||                                          \
-    (defined(__sh__) && defined(__SH_FPU_DOUBLE__))
+    defined(__alpha__) || defined(__hppa__) || (defined(__sh__) && defined(__SH_FPU_DOUBLE__))
 #define COSDF_FP_REGISTER "f"
 #elif defined(__sparc__)
 #define COSDF_FP_REGISTER "e"
@@ -164,7 +163,7 @@ typedef float Floats2 __attribute__((vector_size(8)));
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef float Floats8 __attribute__((vector_size(32)));
 
-// Lane types by width.
+// The vector types of a path of N binary64 lanes and of its N binary32 results.
 template <int N> struct Lanes;
 template <> struct Lanes<2> {
   using Doubles = Doubles2;

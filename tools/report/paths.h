@@ -12,7 +12,7 @@ namespace cosdf::report {
 using BatchFunction = void (*)(const double*, float*, std::size_t) noexcept;
 
 struct BatchPath {
-  std::string name; // "scalar", "sse2", "avx2", "avx512", "neon", "simd128"
+  std::string name; // "scalar", "sse2", "avx2", "avx512", "neon", "simd128", "vsx", "vx"
   BatchFunction run;
   bool available;
 };

@@ -50,8 +50,7 @@ void Progress::print(bool final) {
     if (final) std::fputc('\n', stderr);
   } else {
     const int tenth = static_cast<int>(fraction * 10);
-    if (tenth == last_tenth_ && !final) return;
-    if (final && tenth == last_tenth_) return;
+    if (tenth == last_tenth_) return;
     last_tenth_ = tenth;
     std::fprintf(stderr, "progress: %3d%%, %s elapsed, ETA %s\n", tenth * 10, clock_time(elapsed).c_str(),
                  eta.c_str());
