@@ -1,7 +1,8 @@
-/* The data files of the checks (discriminating.txt, edge_cases.txt): how
- * they are read and stamped, and how a result is compared with the bits they
- * expect.  Compiles as C and as C++ and calls nothing but fopen, fgets,
- * fclose, snprintf, strlen and memset, so that the conformance checker, the
+/* The data files of the checks (discriminating.txt, edge_cases.txt, and
+ * digests.txt's lines, cosdf_digests.h): how they are read and stamped, and
+ * how a result is compared with the bits they expect.  Compiles as C and as
+ * C++ and calls nothing but fopen, fgets, fclose, snprintf, strlen, strerror
+ * and memset, so that the conformance checker, the
  * report, the unit tests and the tools that write the data all read and
  * write one format the same way.
  *
@@ -28,6 +29,7 @@
 #ifndef COSDF_DATA_FILE_H
 #define COSDF_DATA_FILE_H
 
+#include <errno.h>
 #include <inttypes.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -207,7 +209,7 @@ static inline int cosdf_data_open(struct cosdf_data_reader* r, const char* path)
   r->hash = COSDF_FNV1A64_BASIS;
   /* Text mode: where it turns CR LF into LF, the reader would drop the CR anyway. */
   r->file = fopen(path, "r");
-  if (!r->file) snprintf(r->error, sizeof r->error, "cannot open %s", path);
+  if (!r->file) snprintf(r->error, sizeof r->error, "cannot open %s: %s", path, strerror(errno));
   return r->file != NULL;
 }
 

@@ -1,6 +1,8 @@
 #include "compare.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -44,7 +46,7 @@ const char* const identity[] = {"/build/compiler", "/build/kernel_flags", "/buil
 std::optional<json> read(const std::string& path) {
   std::ifstream in(path);
   if (!in) {
-    std::fprintf(stderr, "cosdf-report: cannot open %s\n", path.c_str());
+    std::fprintf(stderr, "cosdf-report: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
     return std::nullopt;
   }
   json j = json::parse(in, nullptr, false);

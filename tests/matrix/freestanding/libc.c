@@ -211,10 +211,27 @@ static FILE standard_output = {1, 0, 0, {0}}, standard_error = {2, 0, 0, {0}};
 FILE* stdout = &standard_output;
 FILE* stderr = &standard_error;
 
+int errno;
+
+/* The reasons a file the checker reads cannot be opened, as Linux numbers
+ * them; any other by its number. */
+char* strerror(int error) {
+  static char other[32];
+  switch (error) {
+  case 2: return "No such file or directory";
+  case 13: return "Permission denied";
+  case 20: return "Not a directory";
+  default: snprintf(other, sizeof other, "error %d", error); return other;
+  }
+}
+
 FILE* fopen(const char* path, const char* mode) {
   if (strcmp(mode, "r") != 0) return NULL; /* reading is all the checker does */
   const long fd = system_call(SYS_OPEN, (long)path, 0 /* O_RDONLY */, 0);
-  if (fd < 0) return NULL;
+  if (fd < 0) {
+    errno = (int)-fd;
+    return NULL;
+  }
   FILE* f = calloc(1, sizeof *f);
   if (!f) {
     system_call(SYS_CLOSE, fd, 0, 0);

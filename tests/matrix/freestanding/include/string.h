@@ -9,5 +9,6 @@ void* memcpy(void* to, const void* from, size_t n);
 void* memset(void* p, int c, size_t n);
 int strcmp(const char* a, const char* b);
 size_t strlen(const char* s);
+char* strerror(int error);
 
 #endif
