@@ -3,7 +3,8 @@
 # clang++ with ordinary flags, its object must reference no C++ runtime (nm
 # -u), and gcc and clang link it into a C program (the conformance checker),
 # a C static library and a C shared object that needs no libstdc++; musl-gcc
-# links it statically and dynamically.  Every program runs and must give the
+# links it statically and dynamically, and a Clang -fsanitize=undefined build
+# links with the C driver.  Every program runs and must give the
 # expected bits, batch included.  The conformance checker runs on every -O2
 # link and on the gcc link of each -O0 object; the other -O0 links run the
 # C library's own test program, since the -O0 kernel takes some forty times
@@ -72,3 +73,15 @@ for cxx in g++ clang++; do
     "$dir/use_musl"
   done
 done
+
+# Clang's -fsanitize=undefined checks indirect calls against the C++
+# runtime's type information (-fsanitize=function); without that one check,
+# as docs/consumers.md says, the sanitized kernel links with the C driver.
+dir=$work/clang++-ubsan
+mkdir -p "$dir"
+echo "== kernel object by clang++ -fsanitize=undefined -fno-sanitize=function"
+clang++ -std=c++20 -O2 -fsanitize=undefined -fno-sanitize=function -I"$src/math" -c "$src/math/__cosdf.cpp" \
+  -o "$dir/kernel.o"
+clang -O2 -fsanitize=undefined "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" -lm \
+  -o "$dir/check"
+"$dir/check" "${data[@]}"
