@@ -13,9 +13,9 @@
 #include "discriminating_data.h"
 #include "domain.h"
 #include "emulated_cosdf.h"
+#include "emulation.h"
 #include "mpfr_oracle.h"
 #include "sample.h"
-#include "emulation.h"
 #include "test_support.h"
 
 namespace {
