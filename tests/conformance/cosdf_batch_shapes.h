@@ -15,22 +15,21 @@
  * Layouts: the arguments lie on a tape, tape[k] = argument k mod period,
  * where the period is their count rounded up to odd (the extra slot repeats
  * argument 0), so that it shares no factor with a vector or a turn of the
- * pipeline (a power of two elements).  A run reads x from tape + r, so x is
- * seen at every alignment, and element i holds argument (i + r) mod period;
- * y shifts by one element on alternate pairs of runs.
+ * pipeline (a power of two elements).  A run reads x from tape + r, and
+ * element i holds argument (i + r) mod period; y shifts by one element on
+ * alternate pairs of runs.
  *
  * A short length runs once for every r below the period, so that every
  * argument visits every element, hence every lane of every vector and every
- * branch's share of the batch.  A streamed length is too long to repeat per
+ * branch's share of the batch, and x is read at every alignment.  A streamed length is too long to repeat per
  * argument, and needs not: most of it is the prefetching loop, whose every
  * turn is the same code over four vectors, and in any one run an odd period
  * puts every argument at every element of a turn (i modulo the turn and
  * modulo the period take every pair of values within their product, which
  * the loop outlasts).  What the loop does not repeat, the pipeline's first
- * pair, its ending and what follows, is pairs of vectors: r steps by one
- * element less than a pair, so that over about period / (2 lanes) runs every
- * argument passes through every pair of the batch, at a lane that moves
- * with r.  (What follows the prefetching pipeline is also the code of the
+ * pair, its ending and what follows, is pairs of vectors: r steps by a
+ * pair, so that over period / (2 lanes) runs, rounded up, every argument
+ * passes through every pair of the batch.  (What follows the prefetching pipeline is also the code of the
  * shorter lengths, which see every argument at every element.)  Should the
  * arguments be too many for the loop to hold a whole period of every turn,
  * a streamed length runs at every r as a short one does.
@@ -109,8 +108,8 @@ static inline size_t cosdf_tape_argument(size_t k, size_t count) {
 }
 
 /* The offsets x is read from at length n: every one below the period, or
- * for a streamed length whose loop holds every turn of a period, steps of
- * one element less than a pair.  Returns the step; *runs gets how many. */
+ * for a streamed length whose loop holds every turn of a period, steps of a
+ * pair.  Returns the step; *runs gets how many. */
 static inline size_t cosdf_run_step(const struct __cosdf_batch_path* p, size_t n, size_t count,
                                     size_t* runs) {
   const size_t period = cosdf_tape_period(count), turn = 4 * p->lanes;
@@ -118,7 +117,7 @@ static inline size_t cosdf_run_step(const struct __cosdf_batch_path* p, size_t n
   /* The loop covers all but the prefetch distance and the pipeline's ends,
    * well over half of the shortest streamed length. */
   if (streamed && turn * period <= p->streamed_from / 2) {
-    const size_t step = 2 * p->lanes - 1;
+    const size_t step = 2 * p->lanes;
     *runs = (period + step - 1) / step;
     return step;
   }
