@@ -20,7 +20,7 @@ inline std::filesystem::path installed_share() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", e);
   if (e) return {};
   const std::filesystem::path bin = self.parent_path();
-  const std::filesystem::path share = bin.parent_path() / "share" / "cosdf";
+  std::filesystem::path share = bin.parent_path() / "share" / "cosdf";
   if (bin.filename() != "bin" || !std::filesystem::is_directory(share, e)) return {};
   return share;
 }

@@ -68,18 +68,22 @@ std::string at(const json& j, const char* pointer) {
   return j.contains(p) ? j.at(p).dump() : "(absent)";
 }
 
-// The leaves where a and b differ below pointer, with both values.
+// The leaves where a and b differ below pointer, with both values: each
+// flattened to its leaves' JSON pointers, which name them in the output.
 void differences(const json& a, const json& b, const std::string& pointer, std::vector<std::string>& out) {
-  if (a.is_object() && b.is_object()) {
-    for (const auto& [key, value] : a.items())
-      differences(value, b.contains(key) ? b.at(key) : json("(absent)"), pointer + "/" + key, out);
-    for (const auto& [key, value] : b.items())
-      if (!a.contains(key)) out.push_back(pointer + "/" + key + ": (absent) vs " + value.dump());
-  } else if (a != b) {
-    const std::string sa = a.dump(), sb = b.dump();
-    out.push_back(pointer + ": " + (sa.size() > 60 ? sa.substr(0, 57) + "..." : sa) + " vs " +
-                  (sb.size() > 60 ? sb.substr(0, 57) + "..." : sb));
+  const auto shown = [](const json* v) {
+    if (!v) return std::string("(absent)");
+    const std::string text = v->dump();
+    return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+  };
+  const json fa = json{{"v", a}}.flatten(), fb = json{{"v", b}}.flatten();
+  for (const auto& [key, value] : fa.items()) {
+    const json* other = fb.contains(key) ? &fb.at(key) : nullptr;
+    if (!other || *other != value)
+      out.push_back(pointer + key.substr(2) + ": " + shown(&value) + " vs " + shown(other));
   }
+  for (const auto& [key, value] : fb.items())
+    if (!fa.contains(key)) out.push_back(pointer + key.substr(2) + ": (absent) vs " + shown(&value));
 }
 
 } // namespace
