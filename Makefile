@@ -1,5 +1,5 @@
 # Entry points of the quick start.  Everything goes through the CMake presets.
-.PHONY: deps build check report bench proof
+.PHONY: deps build check report report-sample bench proof
 
 deps:
 	bash cmake/install-deps.sh report check
@@ -24,6 +24,15 @@ report:
 	cmake --preset release -DCOSDF_BUILD_TESTING=OFF -DCOSDF_BUILD_TOOLS=ON -DCOSDF_BUILD_BENCHMARKS=OFF
 	cmake --build --preset release --target cosdf-report
 	./build/release/tools/cosdf-report --out build/release/report
+
+# docs/report-sample.md, written anew: the full report as it prints on this
+# machine, on 2 threads, its first lines naming the build and the machine.
+report-sample: report
+	./build/release/tools/cosdf-report --threads 2 --out build/release/report-sample >build/release/report-sample.txt
+	{ printf '%s\n\n' '# A full run of `cosdf-report`'; \
+	  printf '%s\n%s\n\n' 'Written by `make report-sample`: the full report on 2 threads, as it printed;' \
+	    'its first lines name the build and the machine.'; \
+	  printf '```\n'; cat build/release/report-sample.txt; printf '```\n'; } >docs/report-sample.md
 
 # The report's proofs, with Coq checking the rounding errors in every mode
 # and the round-to-nearest chain.
