@@ -1,5 +1,5 @@
 # Entry points of the quick start.  Everything goes through the CMake presets.
-.PHONY: deps build check report report-sample bench proof
+.PHONY: deps build check report report-build report-sample bench proof
 
 deps:
 	bash cmake/install-deps.sh report check
@@ -19,15 +19,17 @@ check: build
 # Only what the report needs: the tools without the tests (no GoogleTest,
 # lint, cross compilers, qemu, musl or Google Benchmark), and only the
 # report's own program is built.
-report:
+report: report-build
+	./build/release/tools/cosdf-report --out build/release/report
+
+report-build:
 	bash cmake/install-deps.sh report
 	cmake --preset release -DCOSDF_BUILD_TESTING=OFF -DCOSDF_BUILD_TOOLS=ON -DCOSDF_BUILD_BENCHMARKS=OFF
 	cmake --build --preset release --target cosdf-report
-	./build/release/tools/cosdf-report --out build/release/report
 
 # docs/report-sample.md, written anew: the full report as it prints on this
 # machine, on 2 threads, its first lines naming the build and the machine.
-report-sample: report
+report-sample: report-build
 	./build/release/tools/cosdf-report --threads 2 --out build/release/report-sample >build/release/report-sample.txt
 	{ printf '%s\n\n' '# A full run of `cosdf-report`'; \
 	  printf '%s\n%s\n\n' 'Written by `make report-sample`: the full report on 2 threads, as it printed;' \
