@@ -227,7 +227,7 @@ struct ChunkDigests {
 // order.  The eight chains of multiplications are independent, so the loop
 // runs them side by side; a direction not checked hashes the block's stale
 // results and is never reported.
-void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
+COSDF_VECTOR_CLONES void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
   ModeCounts s = d.scalar, t = d.batch;
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t m = 0; m < 4; ++m) {
