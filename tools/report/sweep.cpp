@@ -225,8 +225,8 @@ struct ChunkDigests {
 
 // Extends d by the block's results in every checked direction, in argument
 // order.  The eight chains of multiplications are independent, so the loop
-// runs them side by side; a direction not checked hashes the block's stale
-// results and is never reported.
+// runs them side by side.  A direction not checked hashes results never
+// written (the thread's block starts zeroed) and is never reported.
 COSDF_VECTOR_CLONES void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
   ModeCounts s = d.scalar, t = d.batch;
   for (std::size_t k = 0; k < n; ++k)
