@@ -22,10 +22,6 @@ using oracle::Mode;
 
 constexpr std::size_t kept_examples = 8;
 
-void each_cosdf(const double* x, float* y, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
-}
-
 // The kernel in one direction, in a call of its own so that no arithmetic
 // of the caller moves across the change of direction.
 COSDF_OPAQUE_CALL void run_under(Mode m, BatchFunction f, const std::vector<double>& xs,

@@ -5,6 +5,10 @@
 
 namespace cosdf::report {
 
+void each_cosdf(const double* x, float* y, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
+}
+
 std::vector<BatchPath> batch_paths() {
   __cosdf_batch_path listed[COSDF_MAX_BATCH_PATHS];
   const std::size_t count = __cosdf_batch_paths(listed);

@@ -11,6 +11,10 @@ namespace cosdf::report {
 
 using BatchFunction = void (*)(const double*, float*, std::size_t) noexcept;
 
+// __cosdf on each element, called as the batch paths are: the report's own
+// loop, not the kernel's scalar path.
+void each_cosdf(const double* x, float* y, std::size_t n) noexcept;
+
 struct BatchPath {
   std::string name; // "scalar", "sse2", "avx2", "avx512", "neon", "simd128", "vsx", "vx"
   BatchFunction run;

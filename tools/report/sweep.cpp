@@ -61,11 +61,6 @@ std::vector<State> parallel(std::uint64_t tasks, const SweepPlan& plan, const St
   return states;
 }
 
-// __cosdf on each element, as the batch paths are called.
-void each_cosdf(const double* x, float* y, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
-}
-
 timespec thread_clock() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
