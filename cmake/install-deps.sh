@@ -6,7 +6,7 @@
 # "report" is what building the tools and running the verification report
 # need; "check" adds what only the full test suite and the benchmarks need:
 # GoogleTest, clang-tidy and clang-format, more compilers and linkers for the build matrix, the
-# cross compilers and qemu, musl, Google Benchmark; "proof" is Coq and its
+# cross compilers and qemu, musl, Google Benchmark, Chromium and pdftotext for the report's page; "proof" is Coq and its
 # libraries for make proof.  With no argument, report and check.  As root it
 # installs what is missing; otherwise it prints the exact command and fails,
 # so that nothing half-configured is built.
@@ -39,6 +39,7 @@ check=(
   wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   nodejs                                     # WebAssembly cells, run by node:wasi
   libbenchmark-dev                           # benchmarks (glibc's libmvec, a peer, is in libc6-dev)
+  chromium poppler-utils                     # the report's page, rendered headless and read back
 )
 
 [ $# -gt 0 ] || set -- report check

@@ -239,11 +239,12 @@ static int run(int argc, char** argv) {
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
   const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, kernel, nullptr);
-  cosdf::proof::print_proofs(r);
-  auto failures = r.failures();
+  const cosdf::tools::Section proofs = cosdf::proof::proofs_section(r);
+  cosdf::tools::print_text(proofs);
+  auto failures = proofs.failures;
   if (coq) {
     std::printf(
-        "\nCoq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
+        "Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
     const std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
     for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);
   }

@@ -247,24 +247,26 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
   return r;
 }
 
-void print_proofs(const ProofResults& r) {
-  std::printf(
-      "\nProved for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
-      "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for the\n"
-      "thresholds)\n");
-  if (!r.tool_failure.empty()) std::printf("  PROOF TOOLS FAILED: %s\n", r.tool_failure.c_str());
-  std::printf("  %-60s %-24s %-24s %-44s %s\n", "figure", "stated", "measured", "proved", "verdict");
+tools::Section proofs_section(const ProofResults& r) {
+  tools::Section s{
+      "Proofs", "for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
+                "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for\n"
+                "the thresholds)"};
+  if (!r.tool_failure.empty()) s.say("PROOF TOOLS FAILED: " + r.tool_failure, true);
+  auto& t = s.table({{"figure", -61}, {"stated", -25}, {"measured", -25}, {"proved", -45}, {"verdict", 0}});
   for (const auto& row : r.rows)
-    std::printf("  %-60s %-24s %-24s %-44s %s\n", row.figure.c_str(), row.stated.c_str(),
-                row.measured.c_str(), row.proved.c_str(),
-                !row.pass           ? "FAILS"
-                : row.informational ? "-"
-                                    : "proved");
+    t.rows.push_back({{row.figure, row.stated, row.measured, row.proved,
+                       !row.pass           ? "FAILS"
+                       : row.informational ? "-"
+                                           : "proved"},
+                      !row.pass});
   if (!r.flushing.empty())
-    std::printf(
-        "  Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
-        "  below, a result \"in all 6\" holds with neither, FTZ, DAZ and both, FTZ judging tininess after\n"
-        "  rounding (x86) and before it (Arm), so there flushing changes no result either.\n");
+    s.say("Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
+          "below, a result \"in all 6\" holds with neither, FTZ, DAZ and both, FTZ judging tininess after\n"
+          "rounding (x86) and before it (Arm), so there flushing changes no result either.");
+  s.failures = r.failures();
+  s.summary["proofs"] = proofs_json(r);
+  return s;
 }
 
 nlohmann::json proofs_json(const ProofResults& r) {

@@ -2,7 +2,7 @@
 // of the domain (Sollya, Gappa) and the thresholds for every argument of
 // their ranges (exact interval reasoning), each beside its stated figure
 // and, when the report supplies its measurements, the measured figure.
-// cosdf-prove prints these rows on their own; the report prints them beside
+// cosdf-prove prints these rows on their own; the report shows them beside
 // its measurements and puts their JSON in its summary.
 #ifndef COSDF_PROOF_RESULTS_H
 #define COSDF_PROOF_RESULTS_H
@@ -19,6 +19,7 @@
 #include "evaluation.h"
 #include "flushing.h"
 #include "kernel.h"
+#include "page.h"
 #include "thresholds.h"
 
 namespace cosdf::proof {
@@ -76,8 +77,9 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
                         const std::filesystem::path& work_dir, const Kernel& kernel,
                         const Measured* measured);
 
-void print_proofs(const ProofResults& r);
 nlohmann::json proofs_json(const ProofResults& r);
+// The rows, what failed, and proofs_json as the summary's "proofs".
+tools::Section proofs_section(const ProofResults& r);
 
 } // namespace cosdf::proof
 

@@ -7,14 +7,16 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "domain.h"
 
 namespace cosdf::report {
 namespace {
 
-const char* poly_script = R"gp(set terminal pngcairo size 1000,560 font ",11" noenhanced
-set output "poly_error.png"
+// Each plot's commands, drawn once as PNG and once as SVG (for the page):
+// reset first, so that the second drawing starts as the first did.
+const char* poly_script = R"gp(reset
 set title "Polynomial error cos x - P(x) on [0, pi/4], P evaluated exactly\n".build
 set xlabel "x"
 set ylabel "cos x - P(x)"
@@ -30,8 +32,7 @@ plot "poly_error.dat" using 1:2 with lines lw 2 title "cos x - P(x)", \
 // midpoint falls between cos x and P(x): probability |cos x - P(x)| / ulp).
 // The lower panel's range comes from the data (written in front of the
 // script), so that a quick run's lower maxima are not cut off.
-const char* ulp_script = R"gp(set terminal pngcairo size 1000,800 font ",11" noenhanced
-set output "ulp_error.png"
+const char* ulp_script = R"gp(reset
 set multiplot layout 2,1 title "__cosdf in round to nearest against cos x, over |x|\n".build
 set xrange [0:0.7854]
 set grid
@@ -93,6 +94,20 @@ std::string gnuplot_string(const std::string& text) {
   return quoted + "\"";
 }
 
+// The driver of plot name.plot: name.png, then name.svg.
+std::string both_drawings(const std::string& name, const char* size) {
+  std::string gp;
+  for (const auto& [terminal, extension] : {std::pair{"pngcairo", ".png"}, std::pair{"svg", ".svg"}}) {
+    char drawing[200];
+    std::snprintf(drawing, sizeof drawing,
+                  "set terminal %s size %s font \",11\" noenhanced\nset output \"%s%s\"\nload \"%s.plot\"\n"
+                  "set output\n",
+                  terminal, size, name.c_str(), extension, name.c_str());
+    gp += drawing;
+  }
+  return gp;
+}
+
 } // namespace
 
 std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
@@ -150,10 +165,12 @@ std::string render_plots(const std::filesystem::path& dir, const PolynomialError
       if (f->fail()) return "cannot write the plot data in " + dir.string();
     }
     const std::string label = "build = " + gnuplot_string(build) + "\n";
-    std::ofstream(dir / "poly_error.gp") << label << poly_script;
+    std::ofstream(dir / "poly_error.plot") << poly_script;
+    std::ofstream(dir / "ulp_error.plot") << ulp_script;
+    std::ofstream(dir / "poly_error.gp") << label << both_drawings("poly_error", "1000,560");
     std::ofstream(dir / "ulp_error.gp")
         << label << "lower = " << lower - pad << "\nupper = " << upper + pad << "\n"
-        << ulp_script;
+        << both_drawings("ulp_error", "1000,800");
   }
   if (auto e = run_gnuplot(dir, "poly_error.gp"); !e.empty()) return e;
   return run_gnuplot(dir, "ulp_error.gp");

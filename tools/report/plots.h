@@ -1,6 +1,6 @@
-// The report's two plots, rendered by gnuplot into the output folder: the
-// polynomial's error curve over [0, pi/4], and the binned ulp error of the
-// results against x.
+// The report's two plots, rendered by gnuplot into the output folder as PNG
+// and SVG: the polynomial's error curve over [0, pi/4], and the binned ulp
+// error of the results against x.
 #ifndef COSDF_REPORT_PLOTS_H
 #define COSDF_REPORT_PLOTS_H
 
@@ -12,8 +12,6 @@
 
 namespace cosdf::report {
 
-// Writes the data and gnuplot scripts and runs gnuplot in dir.  Returns an
-// empty string on success, otherwise what went wrong.
 // Writes the plots' data and scripts into dir and draws them; returns why
 // not, or empty.  Each plot names the build it shows (build, one line).
 std::string render_plots(const std::filesystem::path& dir, const PolynomialError& poly,
