@@ -1,8 +1,9 @@
 // The kernel's stated accuracy on its domain |x| <= pi/4, as the banner of
 // math/__cosdf.cpp, its header and the README state it.  The proofs take
-// their hypothesis from here and the report's "stated / measured / proved"
-// tables check each figure here; a change of what the kernel promises is
-// made here and in those three texts.
+// their hypothesis from here, the report's "stated / measured / proved"
+// tables check each figure here and its plot draws the stated bound; a
+// change of what the kernel promises is made here and in those three texts.
+// (The thresholds, claims of exact results, are in tools/proof/thresholds.cpp.)
 #ifndef COSDF_TOOLS_STATED_ACCURACY_H
 #define COSDF_TOOLS_STATED_ACCURACY_H
 
@@ -41,6 +42,16 @@ struct Peak {
 };
 inline constexpr Peak peaks[] = {
     {"-5.366e-11", "0.2118"}, {"5.366e-11", "0.4504"}, {"-5.366e-11", "0.6311"}, {"5.366e-11", "0.7459"}};
+
+// cos x - P(x) at pi/4, to four digits, and at three binary64 arguments
+// beyond the domain (the nearest to each x), to two.
+inline constexpr const char* polynomial_error_at_quarter_pi = "-5.365e-11";
+struct ValueAt {
+  double x;
+  const char* value;
+};
+inline constexpr ValueAt polynomial_error_beyond[] = {
+    {0.8, "-1.8e-10"}, {1.0, "-3.4e-08"}, {1.5, "-7.3e-06"}};
 
 } // namespace cosdf::stated
 

@@ -109,9 +109,10 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
                     isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
                         format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0)});
   }
-  const char* at[] = {"-5.365e-11", "-1.8e-10", "-3.4e-08", "-7.3e-06"};
-  const char* digits[] = {"%.3e", "%.1e", "%.1e", "%.1e"};
-  for (std::size_t i = 0; i < std::size(at); ++i) {
+  std::vector<const char*> at{stated::polynomial_error_at_quarter_pi};
+  for (const auto& v : stated::polynomial_error_beyond) at.push_back(v.value);
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const char* digits = i == 0 ? "%.3e" : "%.1e";
     if (i >= p.values.size()) {
       rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false});
       continue;
@@ -122,7 +123,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
       measured = format("%.3e", m->polynomial_beyond[i - 1].second);
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
-                    enclosure("%.6e", v.e), rounds_to(digits[i], v.e, at[i])});
+                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i])});
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 
 #include "domain.h"
 #include "mpfr_number.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::proof {
 namespace {
@@ -104,6 +105,11 @@ std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::pa
   };
 
   std::vector<Script> scripts;
+  // The arguments beyond the domain at which the error is stated.
+  std::string beyond;
+  for (const auto& b : stated::polynomial_error_beyond)
+    beyond += (beyond.empty() ? "" : ", ") + hex_float(b.x);
+  values["BEYOND"] = beyond;
   values["ORIGIN"] = origin("polynomial.sollya.in");
   scripts.push_back(
       {sollya_script, fill(read(template_dir / "polynomial.sollya.in"), values, "polynomial.sollya.in")});

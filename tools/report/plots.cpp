@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "domain.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::report {
 namespace {
@@ -51,7 +52,7 @@ set format y "%.4f"
 set key horizontal below
 plot "ulp_error.dat" using 1:6 with lines lw 2 lc rgb "#1f77b4" title "binary32 arguments", \
      "ulp_error.dat" using 1:7 with lines lc rgb "#ff7f0e" title "binary64 sample", \
-     0.501 with lines dt 2 lc rgb "black" title "stated bound 0.501", \
+     stated with lines dt 2 lc rgb "black" title sprintf("stated bound %g", stated), \
      0.5 with lines dt 3 lc rgb "gray" notitle
 unset multiplot
 )gp";
@@ -168,9 +169,9 @@ std::string render_plots(const std::filesystem::path& dir, const PolynomialError
     std::ofstream(dir / "poly_error.plot") << poly_script;
     std::ofstream(dir / "ulp_error.plot") << ulp_script;
     std::ofstream(dir / "poly_error.gp") << label << both_drawings("poly_error", "1000,560");
-    std::ofstream(dir / "ulp_error.gp")
-        << label << "lower = " << lower - pad << "\nupper = " << upper + pad << "\n"
-        << both_drawings("ulp_error", "1000,800");
+    std::ofstream(dir / "ulp_error.gp") << label << "stated = " << stated::result_error_ulp
+                                        << "\nlower = " << lower - pad << "\nupper = " << upper + pad << "\n"
+                                        << both_drawings("ulp_error", "1000,800");
   }
   if (auto e = run_gnuplot(dir, "poly_error.gp"); !e.empty()) return e;
   return run_gnuplot(dir, "ulp_error.gp");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "reference_cos.h"
+#include "stated_accuracy.h"
 
 namespace cosdf::report {
 namespace {
@@ -46,7 +47,8 @@ PolynomialError analyse_polynomial(int grid_points, double from, double to) {
   p.max_abs = std::max(std::fabs(p.curve.front().second), std::fabs(p.curve.back().second));
   for (const auto& [x, e] : p.extrema) p.max_abs = std::max(p.max_abs, std::fabs(e));
   for (const auto& [x, e] : p.curve) p.max_abs = std::max(p.max_abs, std::fabs(e));
-  for (double x : {0.8, 1.0, 1.5}) p.beyond.emplace_back(x, oracle::polynomial_error(x));
+  for (const auto& v : stated::polynomial_error_beyond)
+    p.beyond.emplace_back(v.x, oracle::polynomial_error(v.x));
   return p;
 }
 

@@ -79,11 +79,12 @@ std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResu
     r.stated_text = std::string(peaks[i].value) + " at " + peaks[i].where;
     rows.push_back(r);
   }
-  rows.push_back(rounded("cos x - P(x) at pi/4", "-5.365e-11", "%.3e", poly.at_quarter_pi));
-  const char* beyond[] = {"-1.8e-10", "-3.4e-08", "-7.3e-06"};
+  rows.push_back(
+      rounded("cos x - P(x) at pi/4", stated::polynomial_error_at_quarter_pi, "%.3e", poly.at_quarter_pi));
+  const auto& beyond = stated::polynomial_error_beyond;
   for (std::size_t i = 0; i < poly.beyond.size() && i < std::size(beyond); ++i) {
     const auto [x, e] = poly.beyond[i];
-    Row r = rounded("cos x - P(x) at " + format("%g", x), beyond[i], "%.1e", e);
+    Row r = rounded("cos x - P(x) at " + format("%g", x), beyond[i].value, "%.1e", e);
     r.measured_text = format("%.3e", e);
     rows.push_back(r);
   }
