@@ -40,6 +40,7 @@
 
 #include "domain.h"
 #include "math_internal.h"
+#include "processor.h"
 
 extern "C" __m256 _ZGVdN8v_cosf(__m256); // glibc's libmvec, AVX2
 // and AVX-512.  sleef.h declares its AVX-512 functions only to code
@@ -428,32 +429,10 @@ public:
   }
 };
 
-// The processor as /proc/cpuinfo names it (model name, family and model)
-// and the vector units it has.
+// The processor, its family and model, and the vector units it has.
 std::string machine() {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line, model = "unknown processor", family, number;
-  const auto value = [&line] { return line.substr(line.find(':') + 2); };
-  while (std::getline(cpuinfo, line) && !line.empty()) {
-    if (line.rfind("model name", 0) == 0) model = value();
-    if (line.rfind("cpu family", 0) == 0) family = value();
-    if (line.rfind("model\t", 0) == 0) number = value();
-  }
-  const struct {
-    const char* name;
-    bool present;
-  } features[] = {{"sse2", __builtin_cpu_supports("sse2") != 0},
-                  {"avx", __builtin_cpu_supports("avx") != 0},
-                  {"avx2", __builtin_cpu_supports("avx2") != 0},
-                  {"fma", __builtin_cpu_supports("fma") != 0},
-                  {"avx512f", __builtin_cpu_supports("avx512f") != 0},
-                  {"avx512dq", __builtin_cpu_supports("avx512dq") != 0},
-                  {"avx512vl", __builtin_cpu_supports("avx512vl") != 0},
-                  {"avx512bw", __builtin_cpu_supports("avx512bw") != 0}};
-  std::string units;
-  for (const auto& f : features)
-    if (f.present) units += (units.empty() ? "" : " ") + std::string(f.name);
-  return model + " (family " + family + ", model " + number + "), vector units: " + units;
+  const cosdf::tools::Processor p = cosdf::tools::this_processor();
+  return p.model + " (family " + p.family + ", model " + p.number + "), vector units: " + p.vector_units;
 }
 
 // One row of the table of ratios: ours against the reference, timed in
