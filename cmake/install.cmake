@@ -16,17 +16,17 @@ endforeach()
 # The checker sits with its own copy of the header, so that it builds
 # against whatever copy of the kernel the consumer compiled.
 set(COSDF_CONFORMANCE_DIR ${CMAKE_INSTALL_DATADIR}/cosdf/conformance)
-install(FILES ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.c
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_fp_environment.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_batch_shapes.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_flag_cases.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_data_file.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_evaluations.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_digests.h
-              ${PROJECT_SOURCE_DIR}/tests/conformance/cosdf_conformance.cmake
-              ${PROJECT_SOURCE_DIR}/tests/data/discriminating.txt
-              ${PROJECT_SOURCE_DIR}/tests/data/edge_cases.txt
-              ${PROJECT_SOURCE_DIR}/tests/data/digests.txt
+install(FILES ${PROJECT_SOURCE_DIR}/conformance/cosdf_conformance.c
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_fp_environment.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_batch_shapes.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_flag_cases.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_data_file.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_evaluations.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_digests.h
+              ${PROJECT_SOURCE_DIR}/conformance/cosdf_conformance.cmake
+              ${PROJECT_SOURCE_DIR}/data/discriminating.txt
+              ${PROJECT_SOURCE_DIR}/data/edge_cases.txt
+              ${PROJECT_SOURCE_DIR}/data/digests.txt
               ${PROJECT_SOURCE_DIR}/math/math_internal.h
         DESTINATION ${COSDF_CONFORMANCE_DIR})
 

@@ -1,4 +1,4 @@
-// The edge cases of tests/data/edge_cases.txt (the stated results, and
+// The edge cases of data/edge_cases.txt (the stated results, and
 // arguments whose evaluation meets subnormals), in every direction and for
 // both signs.  Each case is checked against the kernel and against the
 // oracle, so a fault in either transcription of the coefficients, or in the

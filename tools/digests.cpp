@@ -1,12 +1,12 @@
 // cosdf-digests: prints the published exhaustive digests
-// (tests/data/digests.txt, defined in tests/conformance/cosdf_digests.h),
+// (data/digests.txt, defined in conformance/cosdf_digests.h),
 // computed from the emulated oracle and never from a kernel: the fixed
 // evaluation's result for every binary32 argument in [-pi/4, pi/4], x and
 // then -x, in each rounding direction.  Chunks are shared out over threads
 // and their digests kept per chunk, so the output does not depend on
 // --threads.
 //
-//   cosdf-digests [--threads N] > tests/data/digests.txt
+//   cosdf-digests [--threads N] > data/digests.txt
 #include <array>
 #include <bit>
 #include <cinttypes>
@@ -53,7 +53,7 @@ std::uint64_t chunk_digest(std::uint32_t c, cosdf::oracle::Mode m) {
 int run(int argc, char** argv) {
   CLI::App app{
       "Prints the exhaustive digests of the fixed evaluation, from the emulated oracle, in the format "
-      "of tests/data/digests.txt.",
+      "of data/digests.txt.",
       "cosdf-digests"};
   unsigned threads = cosdf::tools::available_cores();
   app.add_option("--threads", threads, "worker threads")->capture_default_str()->check(CLI::PositiveNumber);
@@ -79,14 +79,13 @@ int run(int argc, char** argv) {
   }
   char integrity[128];
   cosdf_integrity_line(integrity, sizeof integrity, static_cast<unsigned long>(all_modes.size()), hash);
-  std::printf(
-      "# The exhaustive digests of __cosdf and __cosdf_batch, one a rounding direction: every\n"
-      "# binary32 argument in [-pi/4, pi/4], x and then -x, as defined in\n"
-      "# tests/conformance/cosdf_digests.h.  Computed from the emulated oracle, never from a kernel,\n"
-      "# by build/release/tools/cosdf-digests > tests/data/digests.txt; a build compares its own\n"
-      "# with cosdf-conformance DISCRIMINATING EDGE_CASES --exhaustive digests.txt.\n"
-      "%s\n%s",
-      integrity, lines.c_str());
+  std::printf("# The exhaustive digests of __cosdf and __cosdf_batch, one a rounding direction: every\n"
+              "# binary32 argument in [-pi/4, pi/4], x and then -x, as defined in\n"
+              "# conformance/cosdf_digests.h.  Computed from the emulated oracle, never from a kernel,\n"
+              "# by build/release/tools/cosdf-digests > data/digests.txt; a build compares its own\n"
+              "# with cosdf-conformance DISCRIMINATING EDGE_CASES --exhaustive digests.txt.\n"
+              "%s\n%s",
+              integrity, lines.c_str());
   return 0;
 }
 

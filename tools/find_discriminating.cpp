@@ -477,7 +477,7 @@ static int run(int argc, char** argv) {
               "# scan of the neighbouring doubles; outside the domain also the doubles\n"
               "# around every argument where an evaluation's result overflows, or turns\n"
               "# NaN, between 2^17 and 2^512).  Expected results: the MPFR oracle.\n#\n"
-              "# The number of data lines and their checksum (tests/conformance/\n"
+              "# The number of data lines and their checksum (conformance/\n"
               "# cosdf_data_file.h); every check refuses a file that disagrees:\n"
               "%s\n#\n"
               "# Wrong evaluations (fma:S fuses at the sites S: 3a = 1 + K2*x2,\n"

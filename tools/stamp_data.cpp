@@ -1,7 +1,7 @@
 // cosdf-stamp-data FILE...: restates a data file's integrity line (the
-// number of its data lines and their checksum, tests/conformance/
+// number of its data lines and their checksum, conformance/
 // cosdf_data_file.h) after a hand edit, such as a case added to
-// tests/data/edge_cases.txt.  cosdf-find-discriminating writes its own.
+// data/edge_cases.txt.  cosdf-find-discriminating writes its own.
 //
 // The file must already hold an integrity line, where the header wants it,
 // and every data line must be well formed: a file that does not read is

@@ -15,8 +15,8 @@ set -euo pipefail
 src=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
-includes=(-I"$src/math" -I"$src/tests/conformance")
+data=("$src/data/discriminating.txt" "$src/data/edge_cases.txt")
+includes=(-I"$src/math" -I"$src/conformance")
 source "$(dirname "$0")/shared_object_check.sh"
 
 for cxx in g++ clang++; do
@@ -32,7 +32,7 @@ for cxx in g++ clang++; do
     fi
     echo "undefined symbols: ${undefined:-none}"
     for cc in gcc clang; do
-      "$cc" -O2 "${includes[@]}" -c "$src/tests/conformance/cosdf_conformance.c" -o "$dir/checker_$cc.o"
+      "$cc" -O2 "${includes[@]}" -c "$src/conformance/cosdf_conformance.c" -o "$dir/checker_$cc.o"
       "$cc" -O2 -fPIC -I"$src/math" -c "$src/tests/c_caller.c" -o "$dir/c_caller_$cc.o"
       echo "-- $cc: C program"
       "$cc" "$dir/checker_$cc.o" "$dir/kernel.o" -lm -o "$dir/check_$cc"
@@ -52,10 +52,10 @@ for cxx in g++ clang++; do
     # musl has no indirect functions and its own loader: static and dynamic
     # programs and a shared object.
     echo "-- musl-gcc: static C program"
-    musl-gcc -O2 -static "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
+    musl-gcc -O2 -static "${includes[@]}" "$src/conformance/cosdf_conformance.c" "$dir/kernel.o" \
       -o "$dir/check_musl_static"
     echo "-- musl-gcc: dynamic C program"
-    musl-gcc -O2 "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" \
+    musl-gcc -O2 "${includes[@]}" "$src/conformance/cosdf_conformance.c" "$dir/kernel.o" \
       -o "$dir/check_musl_dynamic"
     if [ "$opt" = -O2 ]; then
       "$dir/check_musl_static" "${data[@]}"
@@ -82,6 +82,6 @@ mkdir -p "$dir"
 echo "== kernel object by clang++ -fsanitize=undefined -fno-sanitize=function"
 clang++ -std=c++20 -O2 -fsanitize=undefined -fno-sanitize=function -I"$src/math" -c "$src/math/__cosdf.cpp" \
   -o "$dir/kernel.o"
-clang -O2 -fsanitize=undefined "${includes[@]}" "$src/tests/conformance/cosdf_conformance.c" "$dir/kernel.o" -lm \
+clang -O2 -fsanitize=undefined "${includes[@]}" "$src/conformance/cosdf_conformance.c" "$dir/kernel.o" -lm \
   -o "$dir/check"
 "$dir/check" "${data[@]}"

@@ -49,7 +49,7 @@ set -euo pipefail
 expect=$1 src=$2 work=$3 toolchain=$4 compiler=$5 stride=$6 reference=$7 control=$8 caller=$9 cpu=${10}
 shift 10
 flags=("$@")
-data=("$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt")
+data=("$src/data/discriminating.txt" "$src/data/edge_cases.txt")
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -89,8 +89,8 @@ if [ "$toolchain" = native ]; then
   esac
   build_kernel() { "$compiler" "${flags[@]}" -I"$src/math" -c "$kernel" -o "$work/kernel.o"; }
   build_checker() {
-    "$cc" "${caller_flags[@]}" -I"$src/math" -I"$src/tests/conformance" \
-      -c "$src/tests/conformance/cosdf_conformance.c" -o "$work/checker.o" &&
+    "$cc" "${caller_flags[@]}" -I"$src/math" -I"$src/conformance" \
+      -c "$src/conformance/cosdf_conformance.c" -o "$work/checker.o" &&
       "$cc" "${caller_flags[@]}" "$work/checker.o" "$work/kernel.o" -lm -o "$work/check"
   }
   run=("$work/check")

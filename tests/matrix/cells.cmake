@@ -16,7 +16,7 @@ set(SAMPLED_STRIDE 257) # 4,131,334 arguments
 foreach(stride 1 ${SAMPLED_STRIDE})
   add_test(NAME matrix.reference_stride_${stride}
            COMMAND sh -c "\"$1\" \"$2\" \"$3\" --digest $4 > \"$5\"" sh $<TARGET_FILE:conformance.native>
-                   ${PROJECT_SOURCE_DIR}/tests/data/discriminating.txt ${PROJECT_SOURCE_DIR}/tests/data/edge_cases.txt
+                   ${PROJECT_SOURCE_DIR}/data/discriminating.txt ${PROJECT_SOURCE_DIR}/data/edge_cases.txt
                    ${stride} ${MATRIX_DIR}/reference_${stride}.txt)
   set_tests_properties(matrix.reference_stride_${stride} PROPERTIES FIXTURES_SETUP matrix_reference)
 endforeach()
@@ -31,7 +31,7 @@ function(cosdf_cell name expect toolchain compiler stride)
   endforeach()
   set(reference -)
   if(stride STREQUAL "exhaustive")
-    set(reference ${PROJECT_SOURCE_DIR}/tests/data/digests.txt)
+    set(reference ${PROJECT_SOURCE_DIR}/data/digests.txt)
   elseif(NOT stride STREQUAL "-")
     set(reference ${MATRIX_DIR}/reference_${stride}.txt)
   endif()

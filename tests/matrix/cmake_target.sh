@@ -18,7 +18,7 @@ cmake -S "$src/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_TOOLCHAIN_FI
   -DCMAKE_PREFIX_PATH="$work/prefix" -DCOSDF_SOURCE_DIR="$src" >/dev/null
 cmake --build "$work/consumer" --target conformance >/dev/null
 read -r -a run <<<"$emulator"
-"${run[@]}" "$work/consumer/conformance" "$src/tests/data/discriminating.txt" "$src/tests/data/edge_cases.txt" |
+"${run[@]}" "$work/consumer/conformance" "$src/data/discriminating.txt" "$src/data/edge_cases.txt" |
   tee "$work/check.log"
 got=$(sed -n 's/^modes honoured: //p' "$work/check.log")
 [ "$got" = "$modes" ] || { echo "FAIL: honoured \"$got\", expected \"$modes\""; exit 1; }

@@ -24,7 +24,7 @@
 // Together they give, per direction, the threshold below which alone
 // flushing can change a result (none in round to nearest), and what the
 // flushed result is below it.  The conformance checker's thresholds
-// (tests/conformance/cosdf_fp_environment.h) are these; the proofs' test
+// (conformance/cosdf_fp_environment.h) are these; the proofs' test
 // (tests/proof_test.cpp) ties the two and shows each threshold sharp.
 #ifndef COSDF_PROOF_FLUSHING_H
 #define COSDF_PROOF_FLUSHING_H

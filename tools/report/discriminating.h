@@ -1,4 +1,4 @@
-// The discriminating arguments (tests/data/discriminating.txt) and their
+// The discriminating arguments (data/discriminating.txt) and their
 // negations in every rounding direction, through __cosdf, __cosdf_batch and
 // every batch path this processor has, against the MPFR oracle.  Random and
 // even exhaustive binary32 arguments can miss a fused or regrouped

@@ -25,7 +25,7 @@
 // Exit status: 0 when everything matches and meets its bound, 1 otherwise
 // (the last line names what failed), 2 for bad options, an unusable output
 // folder, or a data file that cannot be read or is damaged ("data file
-// damaged: ...", tests/conformance/cosdf_data_file.h; nothing is run), 130
+// damaged: ...", conformance/cosdf_data_file.h; nothing is run), 130
 // when interrupted (neither summary.json nor report.html is written).
 
 #include <sys/resource.h>

@@ -4,7 +4,7 @@
  * couple of minutes that it gives the published bits everywhere in the
  * domain where binary32 callers use the kernel.  Compiles as C and as C++;
  * shared by the conformance checker, the report and the tool that computes
- * the published values from the oracle (tests/data/digests.txt).
+ * the published values from the oracle (data/digests.txt).
  *
  * The arguments are the binary32 encodings 0 to COSDF_LAST_BINARY32 (+0 to
  * the largest binary32 below pi/4) in order, each as x and then -x, widened

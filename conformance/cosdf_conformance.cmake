@@ -15,7 +15,7 @@
 # about half a minute of one core.  Needs the C language enabled.
 #
 # Installed, the checker, its header and data sit beside this file; in the
-# source tree the data are in tests/data and the kernel's header in math/.
+# source tree the data are in data/ and the kernel's header in math/.
 # Kept as global properties, since the function may be called from any
 # directory of the including project.
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/discriminating.txt)
@@ -23,7 +23,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/discriminating.txt)
   set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
 else()
   set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_DATA ${CMAKE_CURRENT_LIST_DIR}/../data)
-  set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_INCLUDE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../../math)
+  set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_INCLUDE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../math)
 endif()
 set_property(GLOBAL PROPERTY COSDF_CONFORMANCE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/cosdf_conformance.c)
 
