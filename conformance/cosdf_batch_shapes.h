@@ -49,17 +49,18 @@
 #define COSDF_MAX_SHAPES 256
 
 /* The paths a check runs: "dispatch" (__cosdf_batch, with the structure of
- * the path it runs, by the kernel's rule the last available one), then
- * every path this processor runs.  out holds 1 + COSDF_MAX_BATCH_PATHS;
- * returns how many. */
+ * the path the kernel marks as the one it runs), then every path this
+ * processor runs.  out holds 1 + COSDF_MAX_BATCH_PATHS; returns how many. */
 static inline size_t cosdf_checked_paths(struct __cosdf_batch_path* out) {
   struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
   memset(all, 0, sizeof all);
   const size_t n = __cosdf_batch_paths(all);
   size_t k = 1;
   out[0] = all[0];
-  for (size_t i = 0; i < n; ++i)
-    if (all[i].available) out[0] = out[k++] = all[i];
+  for (size_t i = 0; i < n; ++i) {
+    if (all[i].available) out[k++] = all[i];
+    if (all[i].dispatched) out[0] = all[i];
+  }
   out[0].name = "dispatch";
   out[0].run = __cosdf_batch;
   return k;

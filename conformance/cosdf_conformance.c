@@ -324,8 +324,9 @@ static void check_cases(const struct cases* c, struct tally* t) {
   free(ys);
 }
 
-/* The build's batch paths: those checked, the one __cosdf_batch runs (the
- * last available), and those this processor lacks, which nothing here ran. */
+/* The build's batch paths: those checked, the one __cosdf_batch runs (as
+ * the kernel marks it), and those this processor lacks, which nothing here
+ * ran. */
 static void print_paths(void) {
   struct __cosdf_batch_path all[COSDF_MAX_BATCH_PATHS];
   const size_t n = __cosdf_batch_paths(all);
@@ -335,7 +336,7 @@ static void print_paths(void) {
   for (size_t i = 0; i < n; ++i)
     if (all[i].available) {
       printf(" %s", all[i].name);
-      dispatched = all[i].name;
+      if (all[i].dispatched) dispatched = all[i].name;
     }
   printf(" (dispatch: %s)\nbatch paths this processor lacks:", dispatched);
   for (size_t i = 0; i < n; ++i)

@@ -595,20 +595,28 @@ extern "C" COSDF_VX_TARGET void __cosdf_batch_vx(const double* x, float* y, std:
 
 extern "C" std::size_t __cosdf_batch_paths(__cosdf_batch_path* paths) noexcept {
   std::size_t n = 0;
-  paths[n++] = {"scalar", __cosdf_batch_scalar, 1, 1, 0, 0};
+  paths[n++] = {"scalar", __cosdf_batch_scalar, 1, 0, 1, 0, 0};
 #if defined(__x86_64__)
-  paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 2, pipelined_from, streamed};
-  paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2(), 4, pipelined_from, streamed};
-  paths[n++] = {"avx512", __cosdf_batch_avx512, has_avx512f(), 8, pipelined_from, streamed};
+  paths[n++] = {"sse2", __cosdf_batch_sse2, 1, 0, 2, pipelined_from, streamed};
+  paths[n++] = {"avx2", __cosdf_batch_avx2, has_avx2(), 0, 4, pipelined_from, streamed};
+  paths[n++] = {"avx512", __cosdf_batch_avx512, has_avx512f(), 0, 8, pipelined_from, streamed};
 #elif defined(__aarch64__)
-  paths[n++] = {"neon", __cosdf_batch_neon, 1, 2, pipelined_from, streamed};
+  paths[n++] = {"neon", __cosdf_batch_neon, 1, 0, 2, pipelined_from, streamed};
 #elif defined(__wasm_simd128__)
-  paths[n++] = {"simd128", __cosdf_batch_simd128, 1, 2, pipelined_from, streamed};
+  paths[n++] = {"simd128", __cosdf_batch_simd128, 1, 0, 2, pipelined_from, streamed};
 #elif defined(__powerpc64__) && defined(__VSX__)
-  paths[n++] = {"vsx", __cosdf_batch_vsx, 1, 2, pipelined_from, streamed};
+  paths[n++] = {"vsx", __cosdf_batch_vsx, 1, 0, 2, pipelined_from, streamed};
 #elif defined(COSDF_VX_PATH)
-  paths[n++] = {"vx", __cosdf_batch_vx, has_vx(), 2, pipelined_from, streamed};
+  paths[n++] = {"vx", __cosdf_batch_vx, has_vx(), 0, 2, pipelined_from, streamed};
 #endif
+  // __cosdf_batch runs the widest path this processor has: the last
+  // available one.  Said here alone, so that the dispatcher below and every
+  // check read the same choice.
+  for (std::size_t i = n; i-- > 0;)
+    if (paths[i].available) {
+      paths[i].dispatched = 1;
+      break;
+    }
   return n;
 }
 
@@ -640,7 +648,7 @@ void resolve_and_run(const double* x, float* y, std::size_t n) noexcept {
   const std::size_t count = __cosdf_batch_paths(paths);
   BatchPath widest = paths[0].run;
   for (std::size_t i = 1; i < count; ++i)
-    if (paths[i].available) widest = paths[i].run;
+    if (paths[i].dispatched) widest = paths[i].run;
   __atomic_store_n(&chosen_path, widest, __ATOMIC_RELAXED);
   widest(x, y, n);
 }

@@ -73,15 +73,16 @@ COSDF_HIDDEN void __cosdf_batch_vx(const double* x, float* y, size_t n) COSDF_NO
 #endif
 
 /* One batch path of this build: its name, its function, whether this
- * processor can run it, and the shape of its loops, from which checks derive
- * batch lengths that reach each of its branches: the elements in one vector
- * (1 for the scalar loop), the length from which it pipelines pairs of
- * vectors (0: it never does), and the length from which it also prefetches
- * (0: it never does). */
+ * processor can run it and whether __cosdf_batch does, and the shape of its
+ * loops, from which checks derive batch lengths that reach each of its
+ * branches: the elements in one vector (1 for the scalar loop), the length
+ * from which it pipelines pairs of vectors (0: it never does), and the
+ * length from which it also prefetches (0: it never does). */
 struct __cosdf_batch_path {
   const char* name;
   void (*run)(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
   int available;
+  int dispatched; /* the one __cosdf_batch runs on this processor */
   size_t lanes;
   size_t pipelined_from;
   size_t streamed_from;
@@ -91,7 +92,8 @@ struct __cosdf_batch_path {
 
 /* Fills paths with every batch path this build has, the scalar loop first and
  * then narrowest to widest, and returns their number (at most
- * COSDF_MAX_BATCH_PATHS).  __cosdf_batch runs the last available one. */
+ * COSDF_MAX_BATCH_PATHS).  The one marked dispatched, the last available, is
+ * the one __cosdf_batch runs. */
 COSDF_HIDDEN size_t __cosdf_batch_paths(struct __cosdf_batch_path* paths) COSDF_NOEXCEPT;
 
 #ifdef __cplusplus

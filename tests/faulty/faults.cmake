@@ -176,7 +176,7 @@ cosdf_fault(k6_subtracted ACCEPTED
 # The dispatcher always takes the two-lane path: every path gives the same
 # bits and flags.
 cosdf_fault(dispatch_two_lanes ACCEPTED
-  FIND [=[    if (paths[i].available) widest = paths[i].run;]=]
+  FIND [=[    if (paths[i].dispatched) widest = paths[i].run;]=]
   REPLACE [=[    if (paths[i].available && paths[i].lanes == 2) widest = paths[i].run;]=])
 
 # The last vector padded with +0, which raises no flag, in place of the
