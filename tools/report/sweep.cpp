@@ -127,16 +127,23 @@ COSDF_VECTOR_CLONES void widen(const SweepPlan& plan, std::uint64_t first, std::
   }
 }
 
+// Each array of a block is a multiple of 4 KiB long; the loops read up to
+// sixteen of them side by side, and arrays that start at the same offset in
+// a page compete for the same level-one cache set (twelve ways here) and
+// evict each other.  One cache line more apiece staggers them.
+template <class T> constexpr std::size_t padded = block + 64 / sizeof(T);
+
 // The arrays of one block of binary32 magnitudes, the results per
 // direction (in oracle::all_modes order).
 struct Block {
-  double xs[block], negated[block];
-  float want[4][block], got[4][block], got_negated[4][block], batch[4][block], batch_negated[4][block];
-  double errors[block];
-  bool correctly_rounded[block];
+  double xs[padded<double>], negated[padded<double>];
+  float want[4][padded<float>], got[4][padded<float>], got_negated[4][padded<float>], batch[4][padded<float>],
+      batch_negated[4][padded<float>];
+  double errors[padded<double>];
+  bool correctly_rounded[padded<bool>];
   // The other paths' strided share: indices into the block, and results.
   std::size_t strided[block];
-  double sub[block], sub_negated[block];
+  double sub[padded<double>], sub_negated[padded<double>];
   std::vector<std::vector<float>> other, other_negated; // [4 * path + direction]
   std::vector<DirectionCalls> calls;                    // the checked directions'
 };
@@ -219,18 +226,29 @@ struct ChunkDigests {
 };
 
 // Extends d by the block's results in every checked direction, in argument
-// order.  The eight chains of multiplications are independent, so the loop
-// runs them side by side.  A direction not checked hashes results never
-// written (the thread's block starts zeroed) and is never reported.
-COSDF_VECTOR_CLONES void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
-  ModeCounts s = d.scalar, t = d.batch;
-  for (std::size_t k = 0; k < n; ++k)
-    for (std::size_t m = 0; m < 4; ++m) {
-      s[m] = cosdf_digest_pair(s[m], bits(b.got[m][k]), bits(b.got_negated[m][k]));
-      t[m] = cosdf_digest_pair(t[m], bits(b.batch[m][k]), bits(b.batch_negated[m][k]));
-    }
-  d.scalar = s;
-  d.batch = t;
+// order.  The eight chains of multiplications are independent, and each is
+// its own scalar variable so that they run side by side: a step's latency
+// is the digest's cost, and in vector lanes (vpmullq) it is longer.  A
+// direction not checked hashes results never written (the thread's block
+// starts zeroed) and is never reported.
+void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
+  std::uint64_t s0 = d.scalar[0], s1 = d.scalar[1], s2 = d.scalar[2], s3 = d.scalar[3];
+  std::uint64_t t0 = d.batch[0], t1 = d.batch[1], t2 = d.batch[2], t3 = d.batch[3];
+  const auto step = [&b](std::uint64_t h, const float(&y)[4][padded<float>],
+                         const float(&negated)[4][padded<float>], std::size_t m,
+                         std::size_t k) { return cosdf_digest_pair(h, bits(y[m][k]), bits(negated[m][k])); };
+  for (std::size_t k = 0; k < n; ++k) {
+    s0 = step(s0, b.got, b.got_negated, 0, k);
+    s1 = step(s1, b.got, b.got_negated, 1, k);
+    s2 = step(s2, b.got, b.got_negated, 2, k);
+    s3 = step(s3, b.got, b.got_negated, 3, k);
+    t0 = step(t0, b.batch, b.batch_negated, 0, k);
+    t1 = step(t1, b.batch, b.batch_negated, 1, k);
+    t2 = step(t2, b.batch, b.batch_negated, 2, k);
+    t3 = step(t3, b.batch, b.batch_negated, 3, k);
+  }
+  d.scalar = {s0, s1, s2, s3};
+  d.batch = {t0, t1, t2, t3};
 }
 
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
