@@ -184,12 +184,13 @@ typedef void (*cosdf_flags_mismatch)(void* context, const char* path, size_t n, 
  * want, and an empty batch, which must raise nothing.  On the short lengths
  * the special visits every element; on the streamed ones, which are too
  * long for that, it sits at the first and the last element and fills the
- * whole batch.  x holds
- * cosdf_longest_shape() zeros, and is left so; raised() clears nothing and
- * returns the flags raised since clear().  Returns the runs checked. */
+ * whole batch.  x holds cosdf_longest_shape() zeros, and is left so;
+ * read_flags() clears nothing and returns the flags raised since
+ * reset_flags().  Returns the runs checked. */
 static inline uint64_t cosdf_check_shape_flags(const struct __cosdf_batch_path* p, double special, int want,
-                                               double* x, float* y, void (*clear)(void), int (*raised)(void),
-                                               cosdf_flags_mismatch mismatch, void* context) {
+                                               double* x, float* y, void (*reset_flags)(void),
+                                               int (*read_flags)(void), cosdf_flags_mismatch mismatch,
+                                               void* context) {
   size_t lengths[COSDF_MAX_SHAPES];
   const size_t shapes = cosdf_batch_shapes(p, lengths);
   uint64_t runs = 0;
@@ -197,9 +198,9 @@ static inline uint64_t cosdf_check_shape_flags(const struct __cosdf_batch_path* 
     const size_t n = lengths[s];
     const int streamed = p->streamed_from && n >= p->streamed_from;
     if (n == 0) {
-      clear();
+      reset_flags();
       p->run(NULL, NULL, 0);
-      const int got = raised();
+      const int got = read_flags();
       if (got != 0) mismatch(context, p->name, 0, 0, got);
       ++runs;
       continue;
@@ -210,9 +211,9 @@ static inline uint64_t cosdf_check_shape_flags(const struct __cosdf_batch_path* 
         x[at] = special;
       else
         for (size_t i = 0; i < n; ++i) x[i] = special;
-      clear();
+      reset_flags();
       p->run(x, y, n);
-      const int got = raised();
+      const int got = read_flags();
       if (got != want) mismatch(context, p->name, n, at, got);
       if (at < n)
         x[at] = 0.0;

@@ -242,7 +242,8 @@ struct shape_context {
   const uint32_t* want;
 };
 
-static void shape_mismatch(void* context, const char* path, size_t n, size_t r, size_t i, uint32_t got) {
+static void record_shape_mismatch(void* context, const char* path, size_t n, size_t r, size_t i,
+                                  uint32_t got) {
   struct shape_context* s = context;
   char how[96];
   if (i == n || i == (size_t)-1) {
@@ -303,7 +304,7 @@ static void check_cases(const struct cases* c, struct tally* t) {
     for (size_t p = 0; p < path_count; ++p) {
       before = t->differ;
       const int64_t compared =
-          (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, shape_mismatch, &context);
+          (int64_t)cosdf_check_shapes(&paths[p], tape, want, count, ys, record_shape_mismatch, &context);
       t->checked += compared;
       t->checked_in[m] += compared;
       differ_in[1 + p] += t->differ - before;
@@ -406,7 +407,7 @@ static void shape_flags_mismatch(void* context, const char* path, size_t n, size
  * through every batch path on every length (cosdf_batch_shapes.h), alone
  * among zeros and filling the batch; then the batch's flags on all the
  * cases of a direction at once, which must be the union of theirs. */
-static void check_flags(struct tally* t) {
+static void check_flag_cases(struct tally* t) {
   checked_flags = cosdf_flags_the_arithmetic_raises();
   if (checked_flags == 0) {
     printf("status flags: this target's arithmetic raises none; not checked\n");
@@ -829,7 +830,7 @@ int main(int argc, char** argv) {
            cosdf_subnormal_modes_text(t.subnormal_modes));
   print_paths();
   check_cases(&c, &t);
-  check_flags(&t);
+  check_flag_cases(&t);
   check_constant_argument(&t);
   const int digest_ok = stride == 0 || print_digest((uint32_t)stride);
   const int exhaustive_ok = digests == NULL || check_exhaustive(published, &t);

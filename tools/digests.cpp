@@ -50,7 +50,7 @@ std::uint64_t chunk_digest(std::uint32_t c, cosdf::oracle::Mode m) {
   return h;
 }
 
-int run(int argc, char** argv) {
+int cosdf_digests(int argc, char** argv) {
   CLI::App app{
       "Prints the exhaustive digests of the fixed evaluation, from the emulated oracle, in the format "
       "of data/digests.txt.",
@@ -91,4 +91,4 @@ int run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-digests", run, argc, argv); }
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-digests", cosdf_digests, argc, argv); }

@@ -72,7 +72,7 @@ public:
   }
 };
 
-static int run(int argc, char** argv) {
+static int cosdf_eval(int argc, char** argv) {
   CLI::App app{"Evaluates __cosdf beside the correctly rounded cosine"};
   app.formatter(std::make_shared<Usage>());
   std::string mode_name = "nearest";
@@ -147,4 +147,4 @@ static int run(int argc, char** argv) {
   return 0;
 }
 
-int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-eval", run, argc, argv); }
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-eval", cosdf_eval, argc, argv); }

@@ -341,7 +341,7 @@ Kept keep_first(const std::vector<Found>& results, std::size_t slices, std::size
 
 } // namespace
 
-static int run(int argc, char** argv) {
+static int cosdf_find_discriminating(int argc, char** argv) {
   CLI::App app{"Search for arguments that tell the kernel's evaluation from plausible wrong ones"};
   long boundaries = 200000, outside_boundaries = 200000;
   std::size_t wanted = 4, outside_wanted = 2;
@@ -520,5 +520,5 @@ static int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  return cosdf::tools::run_tool("cosdf-find-discriminating", run, argc, argv);
+  return cosdf::tools::run_tool("cosdf-find-discriminating", cosdf_find_discriminating, argc, argv);
 }

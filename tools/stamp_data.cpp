@@ -75,7 +75,7 @@ bool stamp(const std::string& path, std::string& text, std::string& why) {
 
 } // namespace
 
-static int run(int argc, char** argv) {
+static int cosdf_stamp_data(int argc, char** argv) {
   CLI::App app{"Restates the number of data lines and their checksum in data files"};
   std::vector<std::string> files;
   app.add_option("FILE", files, "data files to stamp in place")->required();
@@ -101,4 +101,6 @@ static int run(int argc, char** argv) {
   return status;
 }
 
-int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-stamp-data", run, argc, argv); }
+int main(int argc, char** argv) {
+  return cosdf::tools::run_tool("cosdf-stamp-data", cosdf_stamp_data, argc, argv);
+}

@@ -207,7 +207,7 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
 
 } // namespace
 
-static int run(int argc, char** argv) {
+static int cosdf_prove(int argc, char** argv) {
   CLI::App app{"Proves the kernel's accuracy and thresholds for every binary64 argument"};
   std::string work = COSDF_DEFAULT_PROOF_WORK_DIR;
   bool coq = false;
@@ -258,4 +258,4 @@ static int run(int argc, char** argv) {
   return 1;
 }
 
-int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-prove", run, argc, argv); }
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-prove", cosdf_prove, argc, argv); }

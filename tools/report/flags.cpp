@@ -18,8 +18,8 @@ constexpr std::size_t kept_examples = 8;
 
 int checked_flags = 0;
 
-void clear() { std::feclearexcept(FE_ALL_EXCEPT); }
-int raised() { return cosdf_flags_raised() & checked_flags; }
+void clear_status_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+int checked_flags_raised() { return cosdf_flags_raised() & checked_flags; }
 
 struct Context {
   FlagCheck& check;
@@ -39,11 +39,11 @@ void record(Context& c, const std::string& where, int got, int want) {
 COSDF_OPAQUE_CALL int scalar_flags(Mode m, double x) {
   oracle::ScopedRounding rounding(m);
   volatile double arg = x;
-  clear();
+  clear_status_flags();
   volatile float r = __cosdf(arg);
   (void)r;
-  const int got = raised();
-  clear();
+  const int got = checked_flags_raised();
+  clear_status_flags();
   return got;
 }
 
@@ -52,7 +52,7 @@ COSDF_OPAQUE_CALL std::uint64_t shape_flags(const __cosdf_batch_path& p, double 
                                             std::vector<float>& ys, Context& c) {
   oracle::ScopedRounding rounding(c.m);
   const std::uint64_t runs = cosdf_check_shape_flags(
-      &p, x, c.want, zeros.data(), ys.data(), clear, raised,
+      &p, x, c.want, zeros.data(), ys.data(), clear_status_flags, checked_flags_raised,
       [](void* context, const char* path, std::size_t n, std::size_t at, int got) {
         auto& ctx = *static_cast<Context*>(context);
         const std::string where = n == 0    ? std::string("empty")
@@ -61,7 +61,7 @@ COSDF_OPAQUE_CALL std::uint64_t shape_flags(const __cosdf_batch_path& p, double 
         record(ctx, std::string(path) + " (" + where + ")", got, n ? ctx.want : 0);
       },
       &c);
-  clear();
+  clear_status_flags();
   return runs;
 }
 

@@ -107,7 +107,7 @@ double cpu_seconds() {
 
 } // namespace
 
-static int run(int argc, char** argv) {
+static int cosdf_report(int argc, char** argv) {
   CLI::App app{
       "Checks __cosdf and __cosdf_batch over their whole domain against independent oracles and reports "
       "their accuracy"};
@@ -279,4 +279,4 @@ static int run(int argc, char** argv) {
   return 1;
 }
 
-int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-report", run, argc, argv); }
+int main(int argc, char** argv) { return cosdf::tools::run_tool("cosdf-report", cosdf_report, argc, argv); }
