@@ -1,5 +1,11 @@
 #include "mpfr_oracle.h"
 
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <mpfr.h>
 
 #include "coefficients.h"
@@ -66,6 +72,42 @@ template <class Op> double binary64_op(double a, double b, Mode m, Op op) {
   return mpfr_get_d(r.get(), MPFR_RNDN); // exact: r is a binary64 value
 }
 
+// A program with its operands resolved to slots: x, 1, K2, K4, K6, K8, then
+// each operation's result in order.
+struct CompiledProgram {
+  struct Step {
+    std::size_t dst, a, b;
+    char op;
+  };
+  std::vector<Step> steps;
+  std::size_t slots = 0, sum = 0;
+};
+
+CompiledProgram compile(const std::vector<Operation>& ops) {
+  std::map<std::string, std::size_t> slot{{"x", 0}, {"1", 1}, {"K2", 2}, {"K4", 3}, {"K6", 4}, {"K8", 5}};
+  const auto at = [&slot](const std::string& name) {
+    const auto found = slot.find(name);
+    if (found == slot.end()) throw std::logic_error("operand " + name + " is used before it is computed");
+    return found->second;
+  };
+  CompiledProgram c;
+  for (const Operation& o : ops) {
+    const CompiledProgram::Step st{slot.size(), at(o.a), at(o.b), o.op};
+    slot[o.dst] = st.dst;
+    c.steps.push_back(st);
+  }
+  c.slots = slot.size();
+  c.sum = at("sum");
+  return c;
+}
+
+const CompiledProgram& compiled(Order o) {
+  static const CompiledProgram fixed = compile(program(Order::fixed)),
+                               regrouped = compile(program(Order::regrouped)),
+                               horner = compile(program(Order::horner));
+  return o == Order::horner ? horner : o == Order::regrouped ? regrouped : fixed;
+}
+
 } // namespace
 
 double binary64_add(double a, double b, Mode m) { return binary64_op(a, b, m, mpfr_add); }
@@ -89,25 +131,19 @@ float binary32_round(double d, Mode m) {
   return to_binary32(Binary64(d), mpfr_direction(m));
 }
 
-float mpfr_cosdf(double x, Mode m) {
+float mpfr_evaluate(Order o, const std::array<double, 4>& k, double x, Mode m) {
+  const CompiledProgram& c = compiled(o);
   const mpfr_rnd_t rnd = mpfr_direction(m);
   ExponentRange saved;
   ExponentRange::use(binary64_emin, binary64_emax);
-
-  const Binary64 vx(x), one(1.0), k2(K2), k4(K4), k6(K6), k8(K8);
-  Binary64 x2, x4, k2x2, s, k4x4, low, k8x2, tail, x6, high, sum;
-  step(x2, vx, vx, rnd, mpfr_mul);
-  step(x4, x2, x2, rnd, mpfr_mul);
-  step(k2x2, k2, x2, rnd, mpfr_mul);
-  step(s, one, k2x2, rnd, mpfr_add);
-  step(k4x4, k4, x4, rnd, mpfr_mul);
-  step(low, s, k4x4, rnd, mpfr_add);
-  step(k8x2, k8, x2, rnd, mpfr_mul);
-  step(tail, k6, k8x2, rnd, mpfr_add);
-  step(x6, x2, x4, rnd, mpfr_mul);
-  step(high, x6, tail, rnd, mpfr_mul);
-  step(sum, low, high, rnd, mpfr_add);
-  return to_binary32(sum, rnd);
+  std::vector<Binary64> values(c.slots);
+  const double inputs[] = {x, 1.0, k[0], k[1], k[2], k[3]};
+  for (std::size_t i = 0; i < std::size(inputs); ++i) mpfr_set_d(values[i].get(), inputs[i], MPFR_RNDN);
+  for (const auto& st : c.steps)
+    step(values[st.dst], values[st.a], values[st.b], rnd, st.op == '+' ? mpfr_add : mpfr_mul);
+  return to_binary32(values[c.sum], rnd);
 }
+
+float mpfr_cosdf(double x, Mode m) { return mpfr_evaluate(Order::fixed, {K2, K4, K6, K8}, x, m); }
 
 } // namespace cosdf::oracle

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 
 #include "coefficients.h"
@@ -22,41 +21,6 @@ Coefficients oracle_coefficients() {
            std::bit_cast<std::uint64_t>(K6), std::bit_cast<std::uint64_t>(K8)}};
 }
 
-std::string_view name(Order o) {
-  switch (o) {
-  case Order::fixed: return "fixed";
-  case Order::regrouped: return "regrouped";
-  case Order::horner: return "horner";
-  }
-  return "?";
-}
-
-const std::vector<Operation>& program(Order o) {
-  static const std::vector<Operation> fixed{
-      {"x2", '*', "x", "x"},       {"x4", '*', "x2", "x2"},     {"k2x2", '*', "K2", "x2"},
-      {"s", '+', "1", "k2x2"},     {"k4x4", '*', "K4", "x4"},   {"low", '+', "s", "k4x4"},
-      {"k8x2", '*', "K8", "x2"},   {"tail", '+', "K6", "k8x2"}, {"x6", '*', "x2", "x4"},
-      {"high", '*', "x6", "tail"}, {"sum", '+', "low", "high"},
-  };
-  static const std::vector<Operation> regrouped{
-      {"x2", '*', "x", "x"},       {"x4", '*', "x2", "x2"},     {"k2x2", '*', "K2", "x2"},
-      {"k4x4", '*', "K4", "x4"},   {"t", '+', "k2x2", "k4x4"},  {"low", '+', "1", "t"},
-      {"k8x2", '*', "K8", "x2"},   {"tail", '+', "K6", "k8x2"}, {"x6", '*', "x2", "x4"},
-      {"high", '*', "x6", "tail"}, {"sum", '+', "low", "high"},
-  };
-  static const std::vector<Operation> horner{
-      {"x2", '*', "x", "x"},   {"h8", '*', "K8", "x2"}, {"h6", '+', "h8", "K6"},
-      {"g6", '*', "h6", "x2"}, {"h4", '+', "g6", "K4"}, {"g4", '*', "h4", "x2"},
-      {"h2", '+', "g4", "K2"}, {"g2", '*', "h2", "x2"}, {"sum", '+', "g2", "1"},
-  };
-  switch (o) {
-  case Order::fixed: return fixed;
-  case Order::regrouped: return regrouped;
-  case Order::horner: return horner;
-  }
-  return fixed;
-}
-
 std::string Variant::describe() const {
   std::string s;
   for (int p = 2; p <= 8; p += 2) {
@@ -69,13 +33,8 @@ std::string Variant::describe() const {
 }
 
 float evaluate(const Variant& v, double x, oracle::Mode m) {
-  std::map<std::string, double> values{{"x", x}, {"1", 1}};
-  for (int p = 2; p <= 8; p += 2) values["K" + std::to_string(p)] = v.coefficients.k(p);
-  for (const Operation& o : program(v.order)) {
-    const double a = values.at(o.a), b = values.at(o.b);
-    values[o.dst] = o.op == '+' ? oracle::binary64_add(a, b, m) : oracle::binary64_mul(a, b, m);
-  }
-  return oracle::binary32_round(values.at("sum"), m);
+  return oracle::mpfr_evaluate(
+      v.order, {v.coefficients.k(2), v.coefficients.k(4), v.coefficients.k(6), v.coefficients.k(8)}, x, m);
 }
 
 } // namespace cosdf::proof

@@ -1,8 +1,9 @@
 // What the proofs are about: the polynomial's coefficients and the order in
-// which the kernel evaluates it, written once as a straight-line program of
-// binary64 operations.  The Sollya and Gappa scripts are generated from it,
-// and the threshold proofs interpret it, so neither can drift from the other
-// or from the oracle's coefficients (oracle/coefficients.h).
+// which the kernel evaluates it, the oracle's straight-line program of
+// binary64 operations (oracle/evaluation_order.h).  The Sollya and Gappa scripts
+// are generated from it, and the threshold proofs interpret it, so neither
+// can drift from the other, from the MPFR oracle that interprets the same
+// program, or from the oracle's coefficients (oracle/coefficients.h).
 //
 // The proofs can be run on a faulty variant too (a mistyped coefficient, a
 // regrouping, Horner's rule), which they must then reject.
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "evaluation_order.h"
 #include "rounding.h"
 
 namespace cosdf::proof {
@@ -29,25 +31,11 @@ struct Coefficients {
 // The oracle's coefficients.
 Coefficients oracle_coefficients();
 
-enum class Order {
-  fixed,     // the kernel's: low = (1 + K2*x2) + K4*x4, high = (x2*x4)*(K6 + K8*x2), low + high
-  regrouped, // low = 1 + (K2*x2 + K4*x4), otherwise as fixed
-  horner,    // (((K8*x2 + K6)*x2 + K4)*x2 + K2)*x2 + 1
-};
-
-std::string_view name(Order o);
-
-// One binary64 operation dst = a op b.  An operand is "x", "1", a
-// coefficient "K2".."K8" or the dst of an earlier operation.
-struct Operation {
-  std::string dst;
-  char op; // '+' or '*'
-  std::string a, b;
-};
-
-// The operations of an order; the last one's dst is "sum", which is then
-// rounded to binary32.
-const std::vector<Operation>& program(Order o);
+// The orders and their programs are the oracle's (oracle/evaluation_order.h).
+using oracle::name;
+using oracle::Operation;
+using oracle::Order;
+using oracle::program;
 
 // A coefficient set and an order: what the scripts and proofs are run on.
 struct Variant {
