@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cfenv>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,18 @@ namespace cosdf::oracle {
 enum class Mode { nearest, upward, downward, towardzero };
 
 inline constexpr std::array<Mode, 4> all_modes{Mode::nearest, Mode::upward, Mode::downward, Mode::towardzero};
+
+// One value per direction, indexed by the direction itself (counts,
+// digests, whether a direction is checked), so that no code turns a mode
+// into an index or back.  Its values are in all_modes order, the order of
+// the data files and of the conformance checker's C arrays.
+template <class T> struct PerMode {
+  std::array<T, 4> values{};
+
+  constexpr T& operator[](Mode m) { return values[static_cast<std::size_t>(m)]; }
+  constexpr const T& operator[](Mode m) const { return values[static_cast<std::size_t>(m)]; }
+  friend constexpr bool operator==(const PerMode&, const PerMode&) = default;
+};
 
 constexpr std::string_view name(Mode m) {
   switch (m) {

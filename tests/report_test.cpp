@@ -109,14 +109,14 @@ TEST_P(SmallRange, SweepFiguresMatchAnMpfrRecount) {
   const Expected e = expected_over(range.first, range.last);
   const auto& a = r.binary32.accuracy;
   EXPECT_EQ(r.binary32.arguments, e.arguments);
-  for (auto m : r.binary32.oracle_mismatches) EXPECT_EQ(m, 0u);
+  for (auto m : r.binary32.oracle_mismatches.values) EXPECT_EQ(m, 0u);
   EXPECT_EQ(r.binary32.symmetry_mismatches, 0u);
   // The dispatched batch on every argument, the other paths on their stride.
   ASSERT_FALSE(r.binary32.batch.empty());
   EXPECT_EQ(r.binary32.batch[0].arguments, e.arguments);
   for (const auto& p : r.binary32.batch) {
     EXPECT_GT(p.arguments, 0u) << p.path;
-    for (auto m : p.oracle_mismatches) EXPECT_EQ(m, 0u) << p.path;
+    for (auto m : p.oracle_mismatches.values) EXPECT_EQ(m, 0u) << p.path;
   }
   EXPECT_GE(e.misrounded, range.at_least_misrounded);
   EXPECT_EQ(a.misrounded, e.misrounded);
@@ -237,7 +237,8 @@ TEST(Directions, ThoseTheArithmeticDoesNotHonourAreSkipped) {
   // __cosdf compares each argument once; a batch path, each at every
   // element of every length, as many in each direction checked.
   for (const auto& e : check.entry_points) {
-    const std::uint64_t each = e.path == "__cosdf" ? check.arguments : e.compared[0];
+    const std::uint64_t each =
+        e.path == "__cosdf" ? check.arguments : e.compared[cosdf::oracle::Mode::nearest];
     EXPECT_GE(each, check.arguments) << e.path;
     EXPECT_EQ(e.compared, (cosdf::report::ModeCounts{each, 0, 0, each})) << e.path;
     EXPECT_EQ(e.mismatches, (cosdf::report::ModeCounts{})) << e.path;

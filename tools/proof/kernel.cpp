@@ -68,7 +68,7 @@ KernelAgreement check_kernel(const Variant& v, const Kernel& k) {
     a.coefficients_failure = e.what();
   }
   for (const oracle::Mode m : oracle::all_modes) {
-    if (!k.directions[static_cast<std::size_t>(m)]) continue;
+    if (!k.directions[m]) continue;
     std::vector<std::pair<double, std::uint32_t>> results;
     {
       const oracle::ScopedRounding mode(m);

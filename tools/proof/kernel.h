@@ -31,7 +31,7 @@ struct Kernel {
   std::filesystem::path source; // the file that defines the kernel's coefficients
   float (*cosdf)(double);       // the kernel as compiled
   std::vector<test::DiscriminatingCase> discriminating;
-  std::array<bool, 4> directions{true, true, true, true}; // those to compare in, oracle::all_modes order
+  oracle::PerMode<bool> directions{true, true, true, true}; // those to compare in
 };
 
 // The coefficients that a kernel's source text defines, each on a line of

@@ -235,7 +235,7 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
       const std::string want = c.want == 0x7FC00000 ? "NaN" : hex32(c.want);
       // In a direction the arithmetic does not honour the kernel gives
       // round-to-nearest bits, which say nothing about the claim.
-      const bool skipped = m && !m->directions[static_cast<std::size_t>(c.mode)];
+      const bool skipped = m && !m->directions[c.mode];
       const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(m->kernel, c);
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
                       res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"

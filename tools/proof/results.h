@@ -33,7 +33,7 @@ struct Measured {
   std::vector<std::pair<double, double>> polynomial_beyond; // (x, cos x - P(x)) at 0.8, 1, 1.5
   double max_ulp = 0;                                       // largest error of the result, nearest
   double max_misrounded_distance = 0;                       // of a misrounded cos x from a midpoint, in ulps
-  std::array<bool, 4> directions{};                         // the kernel is measured only in these
+  oracle::PerMode<bool> directions{};                       // the kernel is measured only in these
   float (*kernel)(double) = nullptr;                        // for the thresholds' measured bits
 };
 

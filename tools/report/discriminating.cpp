@@ -74,9 +74,8 @@ struct ShapeContext {
 // wrong path can differ on millions of results.
 template <class Where>
 void record(ShapeContext& c, std::size_t k, Where where, std::uint32_t got, std::uint32_t want) {
-  const auto mi = static_cast<std::size_t>(c.m);
-  ++c.e.mismatches[mi];
-  c.seen[cosdf_tape_argument(k, c.count) / 2] |= static_cast<std::uint8_t>(1u << mi);
+  ++c.e.mismatches[c.m];
+  c.seen[cosdf_tape_argument(k, c.count) / 2] |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(c.m));
   if (c.check.examples.size() < kept_examples)
     c.check.examples.push_back(
         {std::bit_cast<std::uint64_t>(c.tape[k]), where(), std::string(oracle::name(c.m)), got, want});
@@ -130,8 +129,7 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
   // needs is which (case, direction) pairs, kept as bits until the end.
   std::vector<std::vector<std::uint8_t>> seen(entry_points.size(), std::vector<std::uint8_t>(cases.size()));
   for (const Mode m : oracle::all_modes) {
-    const auto mi = static_cast<std::size_t>(m);
-    if (m != Mode::nearest && !directions[mi]) continue;
+    if (m != Mode::nearest && !directions[m]) continue;
     std::vector<std::uint32_t> want(tape.size());
     for (std::size_t k = 0; k < tape.size(); ++k)
       want[k] = k < count ? std::bit_cast<std::uint32_t>(oracle::mpfr_cosdf(xs[k], m))
@@ -140,7 +138,7 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
       ShapeContext c{tape, want, m, count, entry_points[0], seen[0], check};
       std::vector<float> got(count);
       run_under(m, each_cosdf, xs, got);
-      entry_points[0].compared[mi] = count;
+      entry_points[0].compared[m] = count;
       for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t g = std::bit_cast<std::uint32_t>(got[k]);
         if (!cosdf_same_result(g, want[k]))
@@ -150,7 +148,7 @@ DiscriminatingCheck check_discriminating(const std::vector<test::DiscriminatingC
     }
     for (std::size_t p = 0; p < paths.size(); ++p) {
       ShapeContext c{tape, want, m, count, entry_points[p + 1], seen[p + 1], check};
-      entry_points[p + 1].compared[mi] = check_shapes_under(paths[p], c, ys);
+      entry_points[p + 1].compared[m] = check_shapes_under(paths[p], c, ys);
     }
   }
   for (std::size_t e = 0; e < entry_points.size(); ++e) {

@@ -84,8 +84,7 @@ FlagCheck check_flags(const Directions& directions) {
   std::vector<double> zeros(cosdf_longest_shape() + 1, 0.0);
   std::vector<float> ys(cosdf_longest_shape() + 2);
   for (const Mode m : oracle::all_modes) {
-    const auto mi = static_cast<std::size_t>(m);
-    if (m != Mode::nearest && !directions[mi]) continue;
+    if (m != Mode::nearest && !directions[m]) continue;
     for (const auto& fc : cosdf_flag_cases) {
       if (!(fc.directions & COSDF_DIRECTION(static_cast<int>(m)))) continue;
       const int want = fc.flags & checked_flags;

@@ -149,8 +149,8 @@ static int cosdf_report(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  std::uint64_t published[4];
-  if (char why[600]; !cosdf_read_digests(digests.c_str(), published, why, sizeof why)) {
+  ModeCounts published; // the file lists the directions in all_modes order
+  if (char why[600]; !cosdf_read_digests(digests.c_str(), published.values.data(), why, sizeof why)) {
     std::fprintf(stderr, "%s\n", why);
     return 2;
   }
@@ -163,7 +163,7 @@ static int cosdf_report(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const Machine machine = this_machine();
   Directions directions = machine.directions;
-  directions[0] = true; // round to nearest is always checked
+  directions[cosdf::oracle::Mode::nearest] = true; // always checked
   plan.directions = directions;
   // From here on an interrupt ends the run at the next check between its
   // stages or chunks, with nothing written.

@@ -30,41 +30,46 @@ double fraction(std::uint64_t part, std::uint64_t whole) {
 
 std::string count(std::uint64_t n) { return std::to_string(n); }
 
-std::string mode_name(std::size_t m) { return std::string(oracle::name(oracle::all_modes[m])); }
+using oracle::all_modes;
+using oracle::Mode;
 
-std::uint64_t total(const ModeCounts& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
+std::string mode_name(Mode m) { return std::string(oracle::name(m)); }
+
+std::uint64_t total(const ModeCounts& counts) {
+  std::uint64_t sum = 0;
+  for (const Mode m : all_modes) sum += counts[m];
+  return sum;
+}
 
 json modes_json(const ModeCounts& counts, const Directions& directions) {
   json j;
-  for (std::size_t m = 0; m < counts.size(); ++m)
-    j[mode_name(m)] = directions[m] ? json(counts[m]) : json(nullptr);
+  for (const Mode m : all_modes) j[mode_name(m)] = directions[m] ? json(counts[m]) : json(nullptr);
   return j;
 }
 
 // A table of counts per direction, its rows named in a first column.
 std::vector<Column> mode_columns() {
   std::vector<Column> c{{"", -16}};
-  for (std::size_t m = 0; m < oracle::all_modes.size(); ++m) c.push_back({mode_name(m), 12});
+  for (const Mode m : all_modes) c.push_back({mode_name(m), 12});
   return c;
 }
 
 tools::Row mode_row(const std::string& label, const ModeCounts& counts, const Directions& directions) {
   tools::Row r{{label}, total(counts) != 0};
-  for (std::size_t m = 0; m < counts.size(); ++m)
-    r.cells.push_back(directions[m] ? count(counts[m]) : "skipped");
+  for (const Mode m : all_modes) r.cells.push_back(directions[m] ? count(counts[m]) : "skipped");
   return r;
 }
 
 std::string directions_text(const Directions& directions, bool honoured) {
   std::string s;
-  for (std::size_t m = 0; m < directions.size(); ++m)
+  for (const Mode m : all_modes)
     if (directions[m] == honoured) s += (s.empty() ? "" : ", ") + mode_name(m);
   return s;
 }
 
 json directions_json(const Directions& directions, bool honoured) {
   json j = json::array();
-  for (std::size_t m = 0; m < directions.size(); ++m)
+  for (const Mode m : all_modes)
     if (directions[m] == honoured) j.push_back(mode_name(m));
   return j;
 }
@@ -221,7 +226,7 @@ Section bits_section(const SweepPlan& plan, const SweepResults& r, const Directi
                                  "(error-free transformations, cross-checked with MPFR in the tests)"};
   auto& t = s.table(mode_columns());
   t.rows.push_back(mode_row("__cosdf", b.oracle_mismatches, directions));
-  for (std::size_t m = 0; m < 4; ++m)
+  for (const Mode m : all_modes)
     if (b.oracle_mismatches[m]) s.failures.push_back("__cosdf oracle mismatches in " + mode_name(m));
   json others = json::object();
   for (std::size_t p = 0; p < b.batch.size(); ++p) {
@@ -262,7 +267,7 @@ Section bits_section(const SweepPlan& plan, const SweepResults& r, const Directi
   return s;
 }
 
-Section digests_section(const SweepResults& r, const std::string& file, const std::uint64_t (&published)[4],
+Section digests_section(const SweepResults& r, const std::string& file, const ModeCounts& published,
                         const Directions& directions) {
   const Binary32Sweep& b = r.binary32;
   if (!b.digested) {
@@ -273,7 +278,7 @@ Section digests_section(const SweepResults& r, const std::string& file, const st
   Section s{"Exhaustive digests", "every binary32 argument, x and -x (published in " + file + ")"};
   auto& t = s.table({{"", -12}, {"__cosdf", -20}, {"__cosdf_batch", -20}, {"", 0}});
   json modes;
-  for (std::size_t m = 0; m < 4; ++m) {
+  for (const Mode m : all_modes) {
     if (!directions[m]) {
       t.rows.push_back({{mode_name(m), "not checked (not honoured)"}, true});
       modes[mode_name(m)] = nullptr;

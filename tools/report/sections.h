@@ -30,7 +30,7 @@ Section flags_section(const FlagCheck& f);
 Section bits_section(const SweepPlan& plan, const SweepResults& s, const Directions& directions);
 // The sweep's digests against the published ones (read from file), in each
 // checked direction; a run on a stride has none.
-Section digests_section(const SweepResults& s, const std::string& file, const std::uint64_t (&published)[4],
+Section digests_section(const SweepResults& s, const std::string& file, const ModeCounts& published,
                         const Directions& directions);
 Section accuracy_section(const SweepResults& s);
 Section polynomial_section(const PolynomialError& poly);

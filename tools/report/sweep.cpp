@@ -133,36 +133,36 @@ COSDF_VECTOR_CLONES void widen(const SweepPlan& plan, std::uint64_t first, std::
 // evict each other.  One cache line more apiece staggers them.
 template <class T> constexpr std::size_t padded = block + 64 / sizeof(T);
 
-// The arrays of one block of binary32 magnitudes, the results per
-// direction (in oracle::all_modes order).
+// The arrays of one block of binary32 magnitudes, and the results in each
+// direction.
 struct Block {
   double xs[padded<double>], negated[padded<double>];
-  float want[4][padded<float>], got[4][padded<float>], got_negated[4][padded<float>], batch[4][padded<float>],
-      batch_negated[4][padded<float>];
+  using Results = oracle::PerMode<std::array<float, padded<float>>>;
+  Results want, got, got_negated, batch, batch_negated;
   double errors[padded<double>];
   bool correctly_rounded[padded<bool>];
   // The other paths' strided share: indices into the block, and results.
   std::size_t strided[block];
   double sub[padded<double>], sub_negated[padded<double>];
-  std::vector<std::vector<float>> other, other_negated; // [4 * path + direction]
-  std::vector<DirectionCalls> calls;                    // the checked directions'
+  std::vector<oracle::PerMode<std::vector<float>>> other, other_negated; // one a path
+  std::vector<DirectionCalls> calls;                                     // the checked directions'
 };
 
 // Appends the calls of direction m on the block to b.calls, reusing its
 // storage from block to block.
-void add_block_calls(Block& b, std::size_t m, std::size_t n, BatchFunction dispatched,
+void add_block_calls(Block& b, Mode m, std::size_t n, BatchFunction dispatched,
                      const std::vector<BatchPath>& others, std::size_t n_sub) {
   b.calls.resize(b.calls.size() + 1);
   DirectionCalls& d = b.calls.back();
-  d.direction = oracle::fenv_constant(oracle::all_modes[m]);
+  d.direction = oracle::fenv_constant(m);
   d.calls.clear();
-  d.calls.insert(d.calls.end(), {{each_cosdf, b.xs, b.got[m], n},
-                                 {each_cosdf, b.negated, b.got_negated[m], n},
-                                 {dispatched, b.xs, b.batch[m], n},
-                                 {dispatched, b.negated, b.batch_negated[m], n}});
+  d.calls.insert(d.calls.end(), {{each_cosdf, b.xs, b.got[m].data(), n},
+                                 {each_cosdf, b.negated, b.got_negated[m].data(), n},
+                                 {dispatched, b.xs, b.batch[m].data(), n},
+                                 {dispatched, b.negated, b.batch_negated[m].data(), n}});
   for (std::size_t p = 0; p < others.size(); ++p) {
-    d.calls.push_back({others[p].run, b.sub, b.other[4 * p + m].data(), n_sub});
-    d.calls.push_back({others[p].run, b.sub_negated, b.other_negated[4 * p + m].data(), n_sub});
+    d.calls.push_back({others[p].run, b.sub, b.other[p][m].data(), n_sub});
+    d.calls.push_back({others[p].run, b.sub_negated, b.other_negated[p][m].data(), n_sub});
   }
 }
 
@@ -170,9 +170,8 @@ void add_block_calls(Block& b, std::size_t m, std::size_t n, BatchFunction dispa
 template <Mode M>
 void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others, std::size_t n_sub,
                   Binary32Sweep& s) {
-  constexpr auto m = static_cast<std::size_t>(M);
-  const float *want = b.want[m], *got = b.got[m], *got_negated = b.got_negated[m];
-  const float *batch = b.batch[m], *batch_negated = b.batch_negated[m];
+  const float *want = b.want[M].data(), *got = b.got[M].data(), *got_negated = b.got_negated[M].data();
+  const float *batch = b.batch[M].data(), *batch_negated = b.batch_negated[M].data();
   const std::string mode(oracle::name(M));
   if (any_differs(want, got, got_negated, batch, batch_negated, n)) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -183,10 +182,10 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
         std::uint64_t x;
         const char* path;
         std::uint64_t* count;
-      } results[] = {{got[k], xb, "__cosdf", &s.oracle_mismatches[m]},
-                     {got_negated[k], nb, "__cosdf", &s.oracle_mismatches[m]},
-                     {batch[k], xb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]},
-                     {batch_negated[k], nb, "__cosdf_batch", &s.batch[0].oracle_mismatches[m]}};
+      } results[] = {{got[k], xb, "__cosdf", &s.oracle_mismatches[M]},
+                     {got_negated[k], nb, "__cosdf", &s.oracle_mismatches[M]},
+                     {batch[k], xb, "__cosdf_batch", &s.batch[0].oracle_mismatches[M]},
+                     {batch_negated[k], nb, "__cosdf_batch", &s.batch[0].oracle_mismatches[M]}};
       for (const auto& r : results)
         if (bits(r.got) != w) {
           ++*r.count;
@@ -205,9 +204,9 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
       const std::uint32_t w = bits(want[k]);
       const std::uint64_t xb = std::bit_cast<std::uint64_t>(b.xs[k]);
       for (int sign = 0; sign < 2; ++sign) {
-        const float got = sign ? b.other_negated[4 * p + m][j] : b.other[4 * p + m][j];
+        const float got = sign ? b.other_negated[p][M][j] : b.other[p][M][j];
         if (bits(got) != w) {
-          ++s.batch[p + 1].oracle_mismatches[m];
+          ++s.batch[p + 1].oracle_mismatches[M];
           keep_example(s.examples,
                        Mismatch{sign ? xb ^ (1ull << 63) : xb, others[p].name, mode, bits(got), w});
         }
@@ -232,23 +231,22 @@ struct ChunkDigests {
 // direction not checked hashes results never written (the thread's block
 // starts zeroed) and is never reported.
 void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
-  std::uint64_t s0 = d.scalar[0], s1 = d.scalar[1], s2 = d.scalar[2], s3 = d.scalar[3];
-  std::uint64_t t0 = d.batch[0], t1 = d.batch[1], t2 = d.batch[2], t3 = d.batch[3];
-  const auto step = [&b](std::uint64_t h, const float(&y)[4][padded<float>],
-                         const float(&negated)[4][padded<float>], std::size_t m,
-                         std::size_t k) { return cosdf_digest_pair(h, bits(y[m][k]), bits(negated[m][k])); };
+  auto [s0, s1, s2, s3] = d.scalar.values;
+  auto [t0, t1, t2, t3] = d.batch.values;
+  const auto step = [](std::uint64_t h, const Block::Results& y, const Block::Results& negated, Mode m,
+                       std::size_t k) { return cosdf_digest_pair(h, bits(y[m][k]), bits(negated[m][k])); };
   for (std::size_t k = 0; k < n; ++k) {
-    s0 = step(s0, b.got, b.got_negated, 0, k);
-    s1 = step(s1, b.got, b.got_negated, 1, k);
-    s2 = step(s2, b.got, b.got_negated, 2, k);
-    s3 = step(s3, b.got, b.got_negated, 3, k);
-    t0 = step(t0, b.batch, b.batch_negated, 0, k);
-    t1 = step(t1, b.batch, b.batch_negated, 1, k);
-    t2 = step(t2, b.batch, b.batch_negated, 2, k);
-    t3 = step(t3, b.batch, b.batch_negated, 3, k);
+    s0 = step(s0, b.got, b.got_negated, Mode::nearest, k);
+    s1 = step(s1, b.got, b.got_negated, Mode::upward, k);
+    s2 = step(s2, b.got, b.got_negated, Mode::downward, k);
+    s3 = step(s3, b.got, b.got_negated, Mode::towardzero, k);
+    t0 = step(t0, b.batch, b.batch_negated, Mode::nearest, k);
+    t1 = step(t1, b.batch, b.batch_negated, Mode::upward, k);
+    t2 = step(t2, b.batch, b.batch_negated, Mode::downward, k);
+    t3 = step(t3, b.batch, b.batch_negated, Mode::towardzero, k);
   }
-  d.scalar = {s0, s1, s2, s3};
-  d.batch = {t0, t1, t2, t3};
+  d.scalar.values = {s0, s1, s2, s3};
+  d.batch.values = {t0, t1, t2, t3};
 }
 
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
@@ -257,8 +255,8 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
   const std::uint64_t first = task * chunk, count = binary32_count(plan);
   const std::uint64_t end = std::min(first + chunk, count);
   if (digests) {
-    digests->scalar.fill(COSDF_FNV1A64_BASIS);
-    digests->batch.fill(COSDF_FNV1A64_BASIS);
+    digests->scalar.values.fill(COSDF_FNV1A64_BASIS);
+    digests->batch.values.fill(COSDF_FNV1A64_BASIS);
   }
   for (std::uint64_t i = first; i < end; i += block) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - i));
@@ -274,21 +272,20 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
       }
     // The oracle's values, then the kernel's in every direction at once (one
     // reading of the clock), then the comparisons.
-    b.calls.resize(0);                                // keeps each direction's storage
-    emulate_block(Mode::nearest, b.xs, b.want[0], n); // always checked
-    if (plan.directions[1]) emulate_block(Mode::upward, b.xs, b.want[1], n);
-    if (plan.directions[2]) emulate_block(Mode::downward, b.xs, b.want[2], n);
-    if (plan.directions[3]) emulate_block(Mode::towardzero, b.xs, b.want[3], n);
-    for (std::size_t m = 0; m < 4; ++m)
-      if (m == 0 || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
+    b.calls.resize(0); // keeps each direction's storage
+    for (const Mode m : oracle::all_modes)
+      if (m == Mode::nearest || plan.directions[m]) // round to nearest is always checked
+        emulate_block(m, b.xs, b.want[m].data(), n);
+    for (const Mode m : oracle::all_modes)
+      if (m == Mode::nearest || plan.directions[m]) add_block_calls(b, m, n, dispatched, others, n_sub);
     s.kernel_seconds += under_directions(b.calls.data(), b.calls.size());
     if (digests) digest_block(b, n, *digests);
     compare_mode<Mode::nearest>(b, n, others, n_sub, s);
-    if (plan.directions[1]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
-    if (plan.directions[2]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
-    if (plan.directions[3]) compare_mode<Mode::towardzero>(b, n, others, n_sub, s);
+    if (plan.directions[Mode::upward]) compare_mode<Mode::upward>(b, n, others, n_sub, s);
+    if (plan.directions[Mode::downward]) compare_mode<Mode::downward>(b, n, others, n_sub, s);
+    if (plan.directions[Mode::towardzero]) compare_mode<Mode::towardzero>(b, n, others, n_sub, s);
     // x and -x have the same cosine and, as checked above, the same result.
-    judge(b.xs, b.got[0], n, b.errors, b.correctly_rounded);
+    judge(b.xs, b.got[Mode::nearest].data(), n, b.errors, b.correctly_rounded);
     s.accuracy.record(b.xs, b.errors, b.correctly_rounded, n, 2, true);
     s.arguments += 2 * n;
     s.batch[0].arguments += 2 * n;
@@ -334,10 +331,10 @@ void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunct
 
 Directions honoured_directions(int (*probe)(int direction)) {
   Directions d{};
-  for (const oracle::Mode m : oracle::all_modes) {
+  for (const Mode m : oracle::all_modes) {
     const oracle::ScopedRounding rounding(m);
-    const auto i = static_cast<std::size_t>(m);
-    d[i] = rounding.ok() && probe(static_cast<int>(i)) != 0;
+    // The probe numbers the directions as the conformance checker does.
+    d[m] = rounding.ok() && probe(static_cast<int>(m)) != 0;
   }
   return d;
 }
@@ -361,8 +358,11 @@ SweepResults run_sweeps(const SweepPlan& plan) {
   const auto b32 =
       parallel<Binary32Sweep>(binary32_chunks, plan, r.binary32, [&](std::uint64_t task, Binary32Sweep& s) {
         thread_local Block b;
-        b.other.assign(4 * others.size(), std::vector<float>(block));
-        b.other_negated.assign(4 * others.size(), std::vector<float>(block));
+        const oracle::PerMode<std::vector<float>> results{
+            {std::vector<float>(block), std::vector<float>(block), std::vector<float>(block),
+             std::vector<float>(block)}};
+        b.other.assign(others.size(), results);
+        b.other_negated.assign(others.size(), results);
         sweep_binary32_chunk(task, plan, dispatched, others, b, s,
                              digests.empty() ? nullptr : &digests[task]);
         progress.advance(binary32_weight * (std::min((task + 1) * chunk, count32) - task * chunk));
@@ -376,11 +376,11 @@ SweepResults run_sweeps(const SweepPlan& plan) {
 
   for (const auto& s : b32) {
     r.binary32.arguments += s.arguments;
-    for (std::size_t m = 0; m < 4; ++m) r.binary32.oracle_mismatches[m] += s.oracle_mismatches[m];
+    for (const Mode m : oracle::all_modes) r.binary32.oracle_mismatches[m] += s.oracle_mismatches[m];
     r.binary32.symmetry_mismatches += s.symmetry_mismatches;
     for (std::size_t p = 0; p < s.batch.size(); ++p) {
       r.binary32.batch[p].arguments += s.batch[p].arguments;
-      for (std::size_t m = 0; m < 4; ++m)
+      for (const Mode m : oracle::all_modes)
         r.binary32.batch[p].oracle_mismatches[m] += s.batch[p].oracle_mismatches[m];
     }
     r.binary32.accuracy.merge(s.accuracy);
@@ -389,10 +389,10 @@ SweepResults run_sweeps(const SweepPlan& plan) {
   }
   if (!digests.empty()) {
     r.binary32.digested = true;
-    r.binary32.digests.fill(COSDF_FNV1A64_BASIS);
-    r.binary32.batch_digests.fill(COSDF_FNV1A64_BASIS);
+    r.binary32.digests.values.fill(COSDF_FNV1A64_BASIS);
+    r.binary32.batch_digests.values.fill(COSDF_FNV1A64_BASIS);
     for (const auto& d : digests)
-      for (std::size_t m = 0; m < 4; ++m) {
+      for (const Mode m : oracle::all_modes) {
         r.binary32.digests[m] = cosdf_digest_chunk(r.binary32.digests[m], d.scalar[m]);
         r.binary32.batch_digests[m] = cosdf_digest_chunk(r.binary32.batch_digests[m], d.batch[m]);
       }

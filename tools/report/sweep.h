@@ -20,13 +20,13 @@
 
 namespace cosdf::report {
 
-using ModeCounts = std::array<std::uint64_t, 4>; // per direction, in oracle::all_modes order
-// Per direction, in the same order: whether it is checked.  A direction the
+using ModeCounts = oracle::PerMode<std::uint64_t>;
+// Per direction: whether it is checked.  A direction the
 // arithmetic does not honour (soft-float, alpha without
 // -mfp-rounding-mode=d) gives round-to-nearest bits, which are neither the
 // kernel's fault nor a pass, so it is skipped.  Round to nearest is always
 // checked: the accuracy figures are measured in it.
-using Directions = std::array<bool, 4>;
+using Directions = oracle::PerMode<bool>;
 // Sets each rounding direction in turn and asks probe (cosdf_rounds_as from
 // cosdf_fp_environment.h, or a test's) whether the arithmetic rounds in it;
 // a direction fesetround refuses is not honoured either.
