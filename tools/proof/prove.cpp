@@ -4,7 +4,8 @@
 // the discriminating arguments), generates the scripts into a work folder,
 // runs Sollya, Gappa and the threshold proofs, and prints the proved
 // figures.  With --coq it also has Coq check the round-to-nearest chain
-// (Gappa's proof, CoqInterval for the polynomial).
+// (Gappa's proof, CoqInterval for the polynomial) and the thresholds stated
+// at a single argument (Flocq's arithmetic, by computation).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
@@ -26,6 +27,7 @@
 #include "math_internal.h"
 #include "results.h"
 #include "scripts.h"
+#include "text_format.h"
 #include "tool_main.h"
 #include "variant_options.h"
 
@@ -186,6 +188,65 @@ std::vector<std::string> check_rounding(const std::filesystem::path& templates,
   return failures;
 }
 
+// The lemma of a Coq proof file that Coq stopped at: the last "Lemma" or
+// "Theorem" at or before the line coqc's error names, or "" if none.
+std::string rejected_lemma(const std::string& text, const std::string& output) {
+  static const std::regex location(R"(line (\d+), characters)");
+  std::smatch m;
+  if (!std::regex_search(output, m, location)) return "";
+  const long line = std::stol(m[1]);
+  std::istringstream lines(text);
+  std::string l, name;
+  for (long n = 1; n <= line && std::getline(lines, l); ++n)
+    for (const std::string keyword : {"Lemma ", "Theorem "})
+      if (l.rfind(keyword, 0) == 0)
+        name = l.substr(keyword.size(), l.find(' ', keyword.size()) - keyword.size());
+  return name;
+}
+
+// Coq checks the thresholds stated at a single argument: the kernel's
+// program at x and -x on Flocq's binary64 arithmetic, its sum converted to
+// binary32 by a conversion proved correctly rounded.  coqc stops at the
+// first lemma it rejects, which the failure names with its claim.
+std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                             const std::filesystem::path& work) {
+  using namespace cosdf::proof;
+  CoqThresholds t;
+  try {
+    t = threshold_script(v, templates);
+    write_scripts({t.script}, work);
+  } catch (const std::exception& e) {
+    return "cannot write " + thresholds_coq_script + ": " + e.what();
+  }
+  std::printf("  %s: the thresholds stated at a single argument, at x and -x, on Flocq's binary64\n"
+              "  arithmetic, the sum rounded to binary32 by a conversion proved correctly rounded:\n",
+              thresholds_coq_script.c_str());
+  for (std::size_t i = 0; i < t.lemmas.size(); i += 2) {
+    const Claim& c = t.lemmas[i].claim;
+    std::printf("    %s, %s: %s\n", c.arguments.c_str(), std::string(cosdf::oracle::name(c.mode)).c_str(),
+                c.want == 0x7FC00000 ? "NaN" : cosdf::tools::hex32(c.want).c_str());
+  }
+  std::printf("  ...");
+  std::fflush(stdout);
+  std::string failure = coq_check(work / thresholds_coq_script, work, thresholds_theorem, t.statement);
+  const std::string output = failure.substr(failure.find('\n') + 1);
+  if (failure.rfind("Coq rejects", 0) == 0) {
+    const std::string lemma = rejected_lemma(t.script.text, output);
+    std::string where = lemma.empty() ? "" : " at " + lemma;
+    for (const auto& l : t.lemmas)
+      if (l.name == lemma)
+        where = " at " + l.claim.arguments + ", " + std::string(cosdf::oracle::name(l.claim.mode)) + " (" +
+                lemma + ", x = " + cosdf::tools::hex64(l.x) + ")";
+    failure = "Coq rejects " + thresholds_coq_script + where + "\n" + output;
+  } else if (failure.rfind("Coq does not state", 0) == 0) {
+    // The statement runs to a thousand characters on its line: named, not quoted.
+    failure = "Coq does not state " + thresholds_theorem + " as the conjunction of the claims\n" + output;
+  }
+  std::printf(" %s\n",
+              failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+  return failure.substr(0, failure.find('\n'));
+}
+
 // Everything Coq checks; returns what failed.
 std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
                                         const std::filesystem::path& templates,
@@ -197,6 +258,11 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
   if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
   std::vector<std::string> failures = check_rounding(templates, work, r, only);
+  if (only.empty() || only.contains("thresholds")) {
+    if (const std::string f = check_thresholds(v, templates, work); !f.empty()) failures.push_back(f);
+  } else {
+    std::printf("  %s: not checked this run (--coq-proofs)\n", cosdf::proof::thresholds_coq_script.c_str());
+  }
   if (!only.empty() && !only.contains("chain")) {
     std::printf("  chain_nearest.v: not checked this run (--coq-proofs)\n");
     return failures;
@@ -218,14 +284,16 @@ static int cosdf_prove(int argc, char** argv) {
                  "the discriminating arguments, on which the kernel must give the "
                  "model's bits")
       ->capture_default_str();
-  app.add_flag("--coq", coq, "also have Coq check the rounding errors' proofs and the nearest chain");
+  app.add_flag("--coq", coq,
+               "also have Coq check the rounding errors' proofs, the single-argument thresholds and the "
+               "nearest chain");
   // A control that damages one proof needs Coq to check only the proofs it
   // damages: each takes Coq up to 40 s.
   std::vector<std::string> coq_proofs;
   app.add_option("--coq-proofs", coq_proofs,
-                 "with --coq, check only these (nearest, upward, downward, towardzero, chain)")
+                 "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, chain)")
       ->delimiter(',')
-      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "chain"}));
+      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "chain"}));
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -243,8 +311,8 @@ static int cosdf_prove(int argc, char** argv) {
   cosdf::tools::print_text(proofs);
   auto failures = proofs.failures;
   if (coq) {
-    std::printf(
-        "Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial)\n");
+    std::printf("Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial,\n"
+                "Flocq for the thresholds stated at a single argument)\n");
     const std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
     for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);
   }

@@ -10,6 +10,7 @@
 #include "domain.h"
 #include "mpfr_number.h"
 #include "stated_accuracy.h"
+#include "text_format.h"
 
 namespace cosdf::proof {
 namespace {
@@ -145,6 +146,111 @@ void write_scripts(const std::vector<Script>& scripts, const std::filesystem::pa
     out << s.text;
     if (!out) throw std::runtime_error("cannot write " + (dir / s.file_name).string());
   }
+}
+
+namespace {
+
+// Flocq's names of the rounding directions.
+std::string coq_mode(oracle::Mode m) {
+  switch (m) {
+  case oracle::Mode::nearest: return "mode_NE";
+  case oracle::Mode::upward: return "mode_UP";
+  case oracle::Mode::downward: return "mode_DN";
+  case oracle::Mode::towardzero: return "mode_ZR";
+  }
+  throw std::logic_error("no such rounding direction");
+}
+
+// The program as nested lets of Flocq's binary64 operations in direction m,
+// ending in the sum.  The operands are checked as the threshold proofs'
+// interpreter checks them: Coq would read an unknown name as a global one.
+std::string coq_program(const std::vector<Operation>& ops) {
+  std::string out;
+  std::vector<std::string> defined{"x"};
+  const auto operand = [&](const std::string& s) {
+    if (s == "1") return std::string("one");
+    if (s == "K2" || s == "K4" || s == "K6" || s == "K8") return s;
+    for (const auto& d : defined)
+      if (d == s) return s;
+    throw std::logic_error("operand before its operation: " + s);
+  };
+  for (const auto& o : ops) {
+    const std::string a = operand(o.a), b = operand(o.b);
+    out.append("  let ").append(o.dst).append(o.op == '+' ? " := b64_plus m " : " := b64_mult m ");
+    out.append(a).append(" ").append(b).append(" in\n");
+    defined.push_back(o.dst);
+  }
+  if (ops.empty() || ops.back().dst != "sum") throw std::logic_error("the program does not end in the sum");
+  return out + "  sum";
+}
+
+constexpr std::uint32_t nan_claim = 0x7FC00000; // as in the claims: any NaN
+
+// A claim at the argument of bits x: the result's bits, or a NaN, its
+// numbers as the file writes them (hexadecimal) or as Check prints them.
+std::string coq_claim(const Claim& c, std::uint64_t x, bool printed) {
+  const std::string result = "(cosdf " + coq_mode(c.mode) + " (b64_of_bits " +
+                             (printed ? std::to_string(x) : tools::hex64(x)) + "))";
+  if (c.want == nan_claim) return "is_nan 24 128 " + result + " = true";
+  return "bits_of_b32 " + result + " = " + (printed ? std::to_string(c.want) : tools::hex32(c.want)) + "%Z";
+}
+
+std::string coq_lemma(const std::string& name, const Claim& c, std::uint64_t x) {
+  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " +
+         (c.want == nan_claim ? "NaN" : tools::hex32(c.want)) + ", at x = " + tools::hex64(x) +
+         " *)\nLemma " + name + " : " + coq_claim(c, x, false) + ".\nProof. by_computation. Qed.\n\n";
+}
+
+} // namespace
+
+CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir) {
+  CoqThresholds t;
+  std::string claims, statement, printed;
+  int index = 0;
+  for (const auto& list : {stated_thresholds(), directed_thresholds()}) {
+    for (const auto& c : list) {
+      if (!checked_by_coq(c)) continue;
+      ++index;
+      for (const bool negated : {false, true}) {
+        const std::uint64_t x = c.x_first | (negated ? std::uint64_t{1} << 63 : 0);
+        const std::string name = "threshold_" + std::to_string(index) + (negated ? "_negated" : "");
+        claims += coq_lemma(name, c, x);
+        const char* sep = statement.empty() ? "" : " /\\ ";
+        statement.append(sep).append(coq_claim(c, x, false));
+        printed.append(sep).append(coq_claim(c, x, true));
+        t.lemmas.push_back({name, c, x});
+      }
+    }
+  }
+  if (t.lemmas.empty()) throw std::logic_error("no threshold is stated at a single argument");
+  // The conjunction's proof, conj a (conj b (conj c d)).
+  std::string proof;
+  for (std::size_t i = 0; i + 1 < t.lemmas.size(); ++i)
+    proof.append("(conj ").append(t.lemmas[i].name).append(" ");
+  proof.append(t.lemmas.back().name).append(t.lemmas.size() - 1, ')');
+
+  std::map<std::string, std::string> values;
+  const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
+  values["ORIGIN"] = "Generated from proof/thresholds.v.in, " +
+                     std::string(oracle ? "the coefficients of oracle/coefficients.h"
+                                        : "coefficients given on the command line") +
+                     ", the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
+                     ") and the claims of tools/proof/thresholds.cpp by the run that proves it; every run "
+                     "writes it anew, so an edit here proves nothing.";
+  std::string coefficients;
+  for (int p = 2; p <= 8; p += 2)
+    coefficients += (coefficients.empty() ? "" : "\n") + std::string("Definition K") + std::to_string(p) +
+                    " : binary64 := b64_of_bits " +
+                    tools::hex64(v.coefficients.bits[static_cast<std::size_t>(p / 2 - 1)]) + ".";
+  values["COEFFICIENTS"] = coefficients;
+  values["PROGRAM"] = coq_program(program(v.order));
+  claims.erase(claims.size() - 2); // the blank line after the last lemma
+  values["CLAIMS"] = claims;
+  values["STATEMENT"] = statement;
+  values["PROOF"] = proof;
+  t.script = {thresholds_coq_script, fill(read(template_dir / "thresholds.v.in"), values, "thresholds.v.in")};
+  t.statement = "conversion_rounds /\\ " + printed;
+  return t;
 }
 
 } // namespace cosdf::proof

@@ -4,6 +4,7 @@
 #ifndef COSDF_PROOF_SCRIPTS_H
 #define COSDF_PROOF_SCRIPTS_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "evaluation.h"
 #include "rounding.h"
 #include "stated_accuracy.h"
+#include "thresholds.h"
 
 namespace cosdf::proof {
 
@@ -40,6 +42,35 @@ std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::pa
 
 // Writes them into dir (created if need be).
 void write_scripts(const std::vector<Script>& scripts, const std::filesystem::path& dir);
+
+// For the Coq check of the thresholds stated at a single argument
+// (x_first == x_last in stated_thresholds() and directed_thresholds()): the
+// kernel's program on Flocq's binary64 arithmetic at x and -x, generated
+// from proof/thresholds.v.in.  Its theorem is the conjunction of one lemma
+// per claim and sign; statement is that theorem as Coq's Check prints it
+// (decimal literals, one line), and lemmas names the claim each lemma
+// proves, so that a rejection can name the claim Coq stopped at.
+inline const std::string thresholds_coq_script = "thresholds.v";
+inline const std::string thresholds_theorem = "thresholds";
+// The claims the file states: those of a single argument.
+inline bool checked_by_coq(const Claim& c) { return c.x_first == c.x_last; }
+
+struct ThresholdLemma {
+  std::string name; // threshold_1, threshold_1_negated, ...
+  Claim claim;
+  std::uint64_t x; // the argument's bits: x_first, or it with the sign bit set
+};
+
+struct CoqThresholds {
+  Script script;
+  std::string statement;
+  std::vector<ThresholdLemma> lemmas;
+};
+
+// Throws if the template is missing or names an unknown placeholder, or if
+// the program has an operand that is neither x, 1, a coefficient nor an
+// earlier step.
+CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir);
 
 } // namespace cosdf::proof
 
