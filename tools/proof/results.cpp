@@ -88,7 +88,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
                   m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
                   p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi),
-                  false, "Sollya; its upper end to ten digits Coq (make proof)"});
+                  false, "Sollya; Coq (make proof): upper end to ten digits"});
   const auto& peaks = stated::peaks;
   const auto count = [](std::size_t n) { return std::to_string(n); };
   rows.push_back({"interior extrema of cos x - P(x), 0 < x <= pi/4", count(std::size(peaks)),
