@@ -196,6 +196,53 @@ TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
   EXPECT_EQ(now.str(), generated);
 }
 
+// A proved bound is printed, and handed to Coq, rounded upward, so that the
+// printed figure is still a bound: the midpoint distance 0.00090034516 ulp
+// reads 0.0009004 (to nearest it would read 0.0009003, below the bound), and
+// the polynomial's bound, the supremum norm's upper end to ten digits,
+// 5.366452547e-11 (Sollya prints 5.366452546051848e-11), is read back as the
+// binary64 value above that decimal, 0x1.d809c4b9750f3p-35 (the nearest,
+// 0x1.d809c4b9750f2p-35, lies below it).
+TEST(ProvedFigures, AreWrittenRoundedUpward) {
+  namespace proof = cosdf::proof;
+  EXPECT_EQ(proof::decimal_up(0.00090034516, 7), "0.0009004");
+  EXPECT_EQ(proof::decimal_up(0.5009003451, 7), "0.5009004");
+  EXPECT_EQ(proof::decimal_up(0.5, 7), "0.5000000"); // exact: not raised
+  const proof::PolynomialBound b = proof::polynomial_bound(5.366452546051848e-11);
+  EXPECT_EQ(b.text, "5.366452547e-11");
+  EXPECT_EQ(b.value, 0x1.d809c4b9750f3p-35);
+}
+
+// The Coq model writes the coefficients as Gappa's Coq proofs write them,
+// m * 2^e with m odd (Gappa 1.4.1 prints K2 as Float2 (-9007199205219969)
+// (-54), and so on), so that Coq takes Gappa's terms for the model's by
+// conversion; and every figure of the end theorem is put in.
+TEST(CoqScripts, WriteGappasCoefficientsAndTheFigures) {
+  namespace proof = cosdf::proof;
+  proof::CoqFigures f;
+  f.bound = "5.366452547e-11";
+  f.sum_error = {0x1.06d5e0f507bd1p-52, 0x1.4000000000400p-51, 0x1.cd5e674167b1fp-52, 0x1.8d3f61b2deef3p-52};
+  f.result_ulp = "0.5009004";
+  f.midpoint_ulp = "0.0009005";
+  f.boundary_ulp = {"", "0.0009006", "0.0009007", "0.0009008"};
+  const auto scripts = proof::generate_coq_scripts(proof::Variant{}, COSDF_PROOF_TEMPLATES, f);
+  std::string model, result;
+  for (const auto& s : scripts) {
+    if (s.file_name == proof::model_coq_script) model = s.text;
+    if (s.file_name == proof::result_coq_script) result = s.text;
+  }
+  for (const char* k : {"Definition K2 : R := F2R (Float radix2 (-9007199205219969) (-54)).",
+                        "Definition K4 : R := F2R (Float radix2 (3002396628393249) (-56)).",
+                        "Definition K6 : R := F2R (Float radix2 (-6404139434057255) (-62)).",
+                        "Definition K8 : R := F2R (Float radix2 (7198789868605545) (-68))."})
+    EXPECT_NE(model.find(k), std::string::npos) << k;
+  EXPECT_NE(model.find("  rnd64 (low + high)."), std::string::npos) << model;
+  for (const char* figure : {"<= 0.5009004 * ulp32", "<= 0.0009005 * ulp32", "Zceil x) c (0.0009006 * ulp32)",
+                             "Zfloor x) c (0.0009007 * ulp32)", "Ztrunc x) c (0.0009008 * ulp32)",
+                             "<= 0x1.06d5e0f507bd1p-52.", "<= 0x1.40000000004p-51."})
+    EXPECT_NE(result.find(figure), std::string::npos) << figure;
+}
+
 // A stated bound is checked as stated: its text "<= N" and the number the
 // proofs compare with are the same (a statement "about +-1e-16" checked
 // against 1e-15 let ten times the stated error pass).

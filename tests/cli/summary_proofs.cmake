@@ -1,6 +1,6 @@
 # Checks the proofs' object in the report's summary.json: every proof held,
 # the model was checked against the kernel, and the certified figures are
-# there as numbers.
+# there as numbers, each row naming what checked it.
 #   cmake -DSUMMARY=<path> -P summary_proofs.cmake
 file(READ "${SUMMARY}" json)
 string(JSON pass GET "${json}" proofs pass)
@@ -34,5 +34,15 @@ foreach(i RANGE ${last})
   if(NOT proved)
     string(JSON arguments GET "${json}" proofs thresholds ${i} arguments)
     message(FATAL_ERROR "threshold not proved: ${arguments}")
+  endif()
+endforeach()
+# Every row names what checked it.
+string(JSON rows LENGTH "${json}" proofs rows)
+math(EXPR last "${rows} - 1")
+foreach(i RANGE ${last})
+  string(JSON checked_by GET "${json}" proofs rows ${i} checked_by)
+  if(checked_by STREQUAL "")
+    string(JSON figure GET "${json}" proofs rows ${i} figure)
+    message(FATAL_ERROR "row ${figure} does not say what checked it")
   endif()
 endforeach()

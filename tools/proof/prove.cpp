@@ -3,9 +3,11 @@
 // is the kernel's model (its coefficients in math/__cosdf.cpp, its bits on
 // the discriminating arguments), generates the scripts into a work folder,
 // runs Sollya, Gappa and the threshold proofs, and prints the proved
-// figures.  With --coq it also has Coq check the round-to-nearest chain
-// (Gappa's proof, CoqInterval for the polynomial) and the thresholds stated
-// at a single argument (Flocq's arithmetic, by computation).
+// figures.  With --coq it also has Coq check Gappa's proofs in every mode,
+// the round-to-nearest chain (CoqInterval for the polynomial), the theorem
+// about the binary32 result in every mode that rests on them, and the
+// thresholds stated at a single argument (Flocq's arithmetic, by
+// computation).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
@@ -66,12 +68,14 @@ std::string unexpected_assumptions(const std::string& output) {
 
 // Has coqc check a proof file that ends by stating its theorem: coqc's exit
 // status says only that the file was accepted, so the file then prints the
-// theorem (which must be there with the statement that statement begins)
-// and its assumptions (which must be only the expected axioms).  work is on
-// the load path, for the directed-rounding lemmas.  Returns what failed, with
-// coqc's output after a line break.
+// theorem (which must be there with the statement that statement begins,
+// and name each of the figures) and its assumptions (which must be only the
+// expected axioms).  work is on the load path, for the libraries and proofs
+// a file requires.  Returns what failed, with coqc's output after a line
+// break.
 std::string coq_check(const std::filesystem::path& proof, const std::filesystem::path& work,
-                      const std::string& theorem, const std::string& statement) {
+                      const std::string& theorem, const std::string& statement,
+                      const std::vector<std::string>& figures = {}) {
   {
     std::ofstream out(proof, std::ios::app);
     out << "\nCheck " << theorem << ".\nPrint Assumptions " << theorem << ".\n";
@@ -86,40 +90,75 @@ std::string coq_check(const std::filesystem::path& proof, const std::filesystem:
     failure = "Coq does not state " + theorem + " as " + statement;
   else if (const std::string u = unexpected_assumptions(c.output); !u.empty())
     failure = "Coq's proof of " + theorem + " assumes " + u;
+  const std::string stated = c.output.substr(0, c.output.find("\nAxioms:\n"));
+  for (const auto& f : figures)
+    if (failure.empty() && stated.find(f) == std::string::npos)
+      failure.append("Coq's statement of ").append(theorem).append(" does not name ").append(f);
   if (!failure.empty()) failure += "\n" + c.output;
   return failure;
 }
 
+// Has coqc compile a file that states no theorem of its own (definitions
+// that the proofs after it use); returns what failed.
+std::string coq_compile(const std::filesystem::path& file, const std::filesystem::path& work) {
+  const cosdf::proof::ProgramRun c =
+      cosdf::proof::run_program(COSDF_COQC, {"-q", "-Q", work.string(), "", file.string()});
+  return c.status == 0 ? "" : "Coq rejects " + file.filename().string() + "\n" + c.output;
+}
+
+std::string verdict(const std::string& failure) {
+  return failure.empty() ? "checked, on the expected axioms only" : "REJECTED: " + failure;
+}
+
+std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// A check that runs beside another: what the file proves, printed when it is
+// done, and what failed (empty if nothing).
+struct Checked {
+  std::string claim, failure;
+};
+
+// Prints a check's claim and verdict; returns the failure's first line.
+std::string report(const Checked& c) {
+  std::printf("%s ... %s\n", c.claim.c_str(), verdict(c.failure).c_str());
+  return first_line(c.failure);
+}
+
 // Coq checks the round-to-nearest chain: Gappa's proof of the rounding
-// errors, given the polynomial's error bound, and CoqInterval's proof of that
-// bound.  The bound is Sollya's certified supremum norm, rounded upward to
-// ten digits, so that what Coq checks is the bound the ulp figures use.
-std::string check_chain(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
-                        const std::filesystem::path& work, const cosdf::proof::ProofResults& r) {
+// errors, given the polynomial's error bound, and polynomial_error.v's proof
+// of that bound (compiled before).  The bound is Sollya's certified supremum
+// norm, rounded upward to ten digits: the bound the ulp figures use.
+Checked check_chain(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                    const std::filesystem::path& work, const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
-  if (!r.tool_failure.empty()) return "no certified supremum norm for the chain's hypothesis";
-  write_scripts(generate_scripts(v, templates, r.certificates.polynomial.supnorm.hi), work);
   const std::filesystem::path proof = work / "chain_nearest.v";
+  Checked c{"  " + proof.filename().string(), ""};
+  write_scripts(generate_scripts(v, templates, r.certificates.polynomial.supnorm.hi), work);
   const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / chain_gappa_script).string()}, proof);
-  if (g.status != 0) return "gappa -Bcoq failed: " + g.output;
+  if (g.status != 0) {
+    c.failure = "gappa -Bcoq failed on " + chain_gappa_script + "\n" + g.output;
+    return c;
+  }
   {
     std::ifstream glue(work / chain_coq_script);
     std::ofstream out(proof, std::ios::app);
     out << glue.rdbuf();
-    if (!glue || !out) return "cannot append " + chain_coq_script + " to " + proof.string();
+    if (!glue || !out) {
+      c.failure = "cannot append " + chain_coq_script + " to " + proof.string();
+      return c;
+    }
   }
   const Enclosure64 e = parse_gappa(g.output);
   // In ulps of the binary32 result, 2^-24 on [1/2, 1], rounded up.
   const double ulps = std::nextafter(e.magnitude() * 0x1p24, HUGE_VAL);
-  std::printf("  %s: sum - cos x in [%.6e, %.6e] (within %.8f ulp) for every binary64\n"
-              "  |x| <= pi/4 (Gappa's proof of the rounding errors, CoqInterval's of |P(x) - cos x|\n"
-              "  <= Sollya's supremum norm rounded up to ten digits) ...",
-              proof.filename().c_str(), e.lo, e.hi, ulps);
-  std::fflush(stdout);
-  std::string failure = coq_check(proof, work, chain_theorem, "forall xx : R,");
-  std::printf(" %s\n",
-              failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
-  return failure.substr(0, failure.find('\n'));
+  char claim[400];
+  std::snprintf(claim, sizeof claim,
+                "  %s: sum - cos x in [%.6e, %.6e] (within %.8f ulp) for every binary64\n"
+                "  |x| <= pi/4 (Gappa's proof of the rounding errors, %s's of |P(x) - cos x|)",
+                proof.filename().c_str(), e.lo, e.hi, ulps, polynomial_coq_script.c_str());
+  c.claim = claim;
+  c.failure = coq_check(proof, work, chain_theorem, "forall xx : R,");
+  return c;
 }
 
 // Coq checks Gappa's proofs of sum - P(x) in every mode: the scripts the
@@ -247,27 +286,144 @@ std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesyst
   return failure.substr(0, failure.find('\n'));
 }
 
-// Everything Coq checks; returns what failed.
+// The binary32 statements for any sum within E of any real c in [1/2, 1],
+// the template checked as it is.
+std::string check_binary32(const std::filesystem::path& templates, const std::filesystem::path& work) {
+  using namespace cosdf::proof;
+  std::filesystem::copy_file(templates / binary32_coq_library, work / binary32_coq_library,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::printf("  %s: for any real c in [1/2, 1] and s within E < 2^-25 of it, Flocq's binary32\n"
+              "  roundings of s: to nearest within 2^-25 + E of c, and other than round c only with a\n"
+              "  midpoint within E of c; down, up, toward zero other than round c only with a binary32\n"
+              "  value within E of c, and then its successor or predecessor ...",
+              binary32_coq_library.c_str());
+  std::fflush(stdout);
+  const std::string failure =
+      coq_check(work / binary32_coq_library, work, binary32_theorem, "forall c s E : R,");
+  std::printf(" %s\n", verdict(failure).c_str());
+  return first_line(failure);
+}
+
+// The figures of the end theorem, from the proofs' results: the bound
+// polynomial_error.v proves, Gappa's certified magnitudes and the ulp
+// figures as the report prints them.
+cosdf::proof::CoqFigures coq_figures(const cosdf::proof::ProofResults& r) {
+  using namespace cosdf::proof;
+  CoqFigures f;
+  f.bound = polynomial_bound(r.certificates.polynomial.supnorm.hi).text;
+  for (std::size_t i = 0; i < f.sum_error.size(); ++i) {
+    f.sum_error[i] = r.certificates.rounding[i].magnitude();
+    f.boundary_ulp[i] = decimal_up(r.boundary_distance_ulp[i], 7);
+  }
+  f.result_ulp = decimal_up(r.result_error_ulp, 7);
+  f.midpoint_ulp = decimal_up(r.midpoint_distance_ulp, 7);
+  return f;
+}
+
+// The end theorem about the kernel's result in every mode, from the proofs
+// compiled before it.
+Checked check_result(const std::filesystem::path& work, const cosdf::proof::CoqFigures& f) {
+  using namespace cosdf::proof;
+  char claim[800];
+  std::snprintf(claim, sizeof claim,
+                "  %s: for every binary64 |x| <= pi/4, Flocq's binary32 rounding of the kernel's sum:\n"
+                "  to nearest within %s ulp of cos x, and other than the correctly rounded cos x only with\n"
+                "  cos x within %s ulp of a midpoint; upward, downward, toward zero other than the\n"
+                "  correctly rounded cos x only with cos x within %s, %s, %s ulp of a binary32 value, and\n"
+                "  then its neighbour (%s, %s, Gappa's proofs above)",
+                result_coq_script.c_str(), f.result_ulp.c_str(), f.midpoint_ulp.c_str(),
+                f.boundary_ulp[1].c_str(), f.boundary_ulp[2].c_str(), f.boundary_ulp[3].c_str(),
+                binary32_coq_library.c_str(), polynomial_coq_script.c_str());
+  return {claim,
+          coq_check(work / result_coq_script, work, result_theorem, "forall x : R,",
+                    {f.result_ulp, f.midpoint_ulp, f.boundary_ulp[1], f.boundary_ulp[2], f.boundary_ulp[3]})};
+}
+
+// Everything Coq checks (of those only names, if it names any); returns
+// what failed.  A proof that another requires is checked first, and when it
+// fails the other is not checked: Coq leaves no .vo for a rejected file, and
+// one from an earlier run in the work folder must not stand in for it.
 std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
                                         const std::filesystem::path& templates,
                                         const std::filesystem::path& work,
                                         const cosdf::proof::ProofResults& r,
                                         const std::set<std::string>& only) {
+  using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
             "libcoq-interval: cmake/install-deps.sh, then configure again)"};
   if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
-  std::vector<std::string> failures = check_rounding(templates, work, r, only);
-  if (only.empty() || only.contains("thresholds")) {
+  const auto selected = [&](const std::string& p) { return only.empty() || only.contains(p); };
+  const auto skipped = [](const std::string& file) {
+    std::printf("  %s: not checked this run (--coq-proofs)\n", file.c_str());
+  };
+  std::vector<std::string> failures;
+  bool rests_on_failure = false; // a proof the end theorem requires failed
+  if (selected("binary32")) {
+    if (const std::string f = check_binary32(templates, work); !f.empty()) {
+      failures.push_back(f);
+      rests_on_failure = true;
+    }
+  } else {
+    skipped(binary32_coq_library);
+  }
+
+  // The kernel's model and the polynomial's bound, for the chain and the end
+  // theorem; CoqInterval's bound runs beside Gappa's proofs.
+  const bool chain = selected("chain"), result = selected("result");
+  const CoqFigures figures = coq_figures(r);
+  std::future<std::string> polynomial;
+  std::string model_failure;
+  if (chain || result) {
+    write_scripts(generate_coq_scripts(v, templates, figures), work);
+    model_failure = first_line(coq_compile(work / model_coq_script, work));
+    if (model_failure.empty())
+      polynomial = std::async(std::launch::async, [&] {
+        return coq_check(work / polynomial_coq_script, work, polynomial_theorem, "forall x : R,",
+                         {figures.bound});
+      });
+  }
+  const std::vector<std::string> rounding = check_rounding(templates, work, r, only);
+  failures.insert(failures.end(), rounding.begin(), rounding.end());
+  rests_on_failure = rests_on_failure || !rounding.empty();
+  if (selected("thresholds")) {
     if (const std::string f = check_thresholds(v, templates, work); !f.empty()) failures.push_back(f);
   } else {
-    std::printf("  %s: not checked this run (--coq-proofs)\n", cosdf::proof::thresholds_coq_script.c_str());
+    skipped(thresholds_coq_script);
   }
-  if (!only.empty() && !only.contains("chain")) {
-    std::printf("  chain_nearest.v: not checked this run (--coq-proofs)\n");
+  if (!(chain || result)) {
+    skipped(polynomial_coq_script);
+    skipped("chain_nearest.v");
+    skipped(result_coq_script);
     return failures;
   }
-  if (const std::string f = check_chain(v, templates, work, r); !f.empty()) failures.push_back(f);
+  std::string polynomial_failure = model_failure;
+  if (model_failure.empty()) {
+    polynomial_failure = report({"  " + polynomial_coq_script + ": |P(x) - cos x| <= " + figures.bound +
+                                     " for every real |x| <= pi/4 (CoqInterval)",
+                                 polynomial.get()});
+  } else {
+    std::printf("  %s: REJECTED: %s\n", model_coq_script.c_str(), model_failure.c_str());
+  }
+  if (!polynomial_failure.empty()) failures.push_back(polynomial_failure);
+  // The chain and the end theorem, side by side.
+  std::future<Checked> chain_check, result_check;
+  if (chain && polynomial_failure.empty())
+    chain_check = std::async(std::launch::async, [&] { return check_chain(v, templates, work, r); });
+  if (result && !rests_on_failure && polynomial_failure.empty())
+    result_check = std::async(std::launch::async, [&] { return check_result(work, figures); });
+  if (!chain)
+    skipped("chain_nearest.v");
+  else if (!chain_check.valid())
+    std::printf("  chain_nearest.v: not checked, as the polynomial's bound failed\n");
+  else if (const std::string f = report(chain_check.get()); !f.empty())
+    failures.push_back(f);
+  if (!result)
+    skipped(result_coq_script);
+  else if (!result_check.valid())
+    std::printf("  %s: not checked, as proofs it rests on failed\n", result_coq_script.c_str());
+  else if (const std::string f = report(result_check.get()); !f.empty())
+    failures.push_back(f);
   return failures;
 }
 
@@ -285,15 +441,17 @@ static int cosdf_prove(int argc, char** argv) {
                  "model's bits")
       ->capture_default_str();
   app.add_flag("--coq", coq,
-               "also have Coq check the rounding errors' proofs, the single-argument thresholds and the "
-               "nearest chain");
+               "also have Coq check the rounding errors' proofs, the single-argument thresholds, the nearest "
+               "chain and the theorem about the result");
   // A control that damages one proof needs Coq to check only the proofs it
   // damages: each takes Coq up to 40 s.
   std::vector<std::string> coq_proofs;
   app.add_option("--coq-proofs", coq_proofs,
-                 "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, chain)")
+                 "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, chain, "
+                 "binary32, and result, which brings the five it rests on)")
       ->delimiter(',')
-      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "chain"}));
+      ->check(CLI::IsMember(
+          {"nearest", "upward", "downward", "towardzero", "thresholds", "chain", "binary32", "result"}));
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -312,8 +470,9 @@ static int cosdf_prove(int argc, char** argv) {
   auto failures = proofs.failures;
   if (coq) {
     std::printf("Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial,\n"
-                "Flocq for the thresholds stated at a single argument)\n");
-    const std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
+                "Flocq for the binary32 result and the thresholds stated at a single argument)\n");
+    std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
+    if (only.contains("result")) only.insert({"nearest", "upward", "downward", "towardzero", "binary32"});
     for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);
   }
   if (failures.empty()) {

@@ -51,9 +51,13 @@ std::string measure(float (*kernel)(double), const Claim& c) {
   return got + (c.x_first == c.x_last ? "" : " at both ends");
 }
 ProofRow coefficient_row(const KernelAgreement& a, const std::filesystem::path& source) {
-  return {"the coefficients in " + source.filename().string(), "the model's bits", "-",
+  return {"the coefficients in " + source.filename().string(),
+          "the model's bits",
+          "-",
           a.coefficients_failure.empty() ? "the same bits" : "DIFFER: " + a.coefficients_failure,
-          a.coefficients_failure.empty()};
+          a.coefficients_failure.empty(),
+          false,
+          "source parser (C++)"};
 }
 
 ProofRow evaluation_row(const KernelAgreement& a) {
@@ -68,8 +72,13 @@ ProofRow evaluation_row(const KernelAgreement& a) {
     proved += ", the same";
   }
   for (const auto& d : a.refused) proved += ", " + d + " refused";
-  return {"__cosdf on the discriminating arguments", "the model's bits", "-", proved,
-          a.compared > 0 && a.mismatches.empty() && a.refused.empty()};
+  return {"__cosdf on the discriminating arguments",
+          "the model's bits",
+          "-",
+          proved,
+          a.compared > 0 && a.mismatches.empty() && a.refused.empty(),
+          false,
+          "MPFR against the kernel (C++)"};
 }
 
 } // namespace
@@ -78,7 +87,8 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
   std::vector<ProofRow> rows;
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
                   m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
-                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi)});
+                  p.supnorm.hi <= stated::polynomial_error && (!m || m->polynomial_max_abs <= p.supnorm.hi),
+                  false, "Sollya; Coq (make proof): upper end to ten digits"});
   const auto& peaks = stated::peaks;
   const auto count = [](std::size_t n) { return std::to_string(n); };
   rows.push_back({"interior extrema of cos x - P(x), 0 < x <= pi/4", count(std::size(peaks)),
@@ -87,7 +97,8 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
                       ? "exactly " + count(p.critical.size()) + " (isolated zeros of the derivative)"
                       : "undecided on " + count(p.undecided.size()) + " interval(s)",
                   p.undecided.empty() && p.critical.size() == std::size(peaks) &&
-                      (!m || m->polynomial_extrema.size() == std::size(peaks))});
+                      (!m || m->polynomial_extrema.size() == std::size(peaks)),
+                  false, "Sollya"});
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
@@ -97,7 +108,8 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
                  format("%.5f", m->polynomial_extrema[i].first);
     if (i >= p.extrema.size() || p.extrema.size() != std::size(peaks)) {
       rows.push_back({figure, stated, measured,
-                      format("%.0f extrema found", static_cast<double>(p.extrema.size())), false});
+                      format("%.0f extrema found", static_cast<double>(p.extrema.size())), false, false,
+                      "Sollya"});
       continue;
     }
     const Point& e = p.extrema[i];
@@ -107,14 +119,15 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     const bool isolated = i < p.critical.size() && p.critical[i].lo <= e.x && e.x <= p.critical[i].hi;
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
                     isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
-                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0)});
+                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0),
+                    false, "Sollya"});
   }
   std::vector<const char*> at{stated::polynomial_error_at_quarter_pi};
   for (const auto& v : stated::polynomial_error_beyond) at.push_back(v.value);
   for (std::size_t i = 0; i < at.size(); ++i) {
     const char* digits = i == 0 ? "%.3e" : "%.1e";
     if (i >= p.values.size()) {
-      rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false});
+      rows.push_back({"cos x - P(x) beyond the extrema", at[i], "-", "missing", false, false, "Sollya"});
       continue;
     }
     const Point& v = p.values[i];
@@ -123,7 +136,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
       measured = format("%.3e", m->polynomial_beyond[i - 1].second);
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
-                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i])});
+                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i]), false, "Sollya"});
   }
   return rows;
 }
@@ -143,7 +156,7 @@ void flushing_rows(const Variant& v, ProofResults& r) {
   for (const auto& c : no_tiny_step_claims()) {
     const ClaimResult res = prove_no_tiny_step(v, c);
     r.rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), "no step tiny", "-",
-                      proved_text(res), res.proved});
+                      proved_text(res), res.proved, false, "interval reasoning (C++)"});
     r.flushing.push_back({c, {}, res});
   }
   for (const auto& f : flushed_result_claims()) {
@@ -154,7 +167,8 @@ void flushing_rows(const Variant& v, ProofResults& r) {
       if (!res.proved && all.proved) all = {false, all.intervals, res.detail};
     }
     r.rows.push_back({f.claim.arguments + ", " + std::string(oracle::name(f.claim.mode)),
-                      hex32(f.claim.want) + " " + f.in.name, "-", proved_text(all), all.proved});
+                      hex32(f.claim.want) + " " + f.in.name, "-", proved_text(all), all.proved, false,
+                      "interval reasoning (C++)"});
     r.flushing.push_back({f.claim, f.in.environments, all});
   }
 }
@@ -186,14 +200,17 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
     const Certificates& c = r.certificates;
     const auto poly_rows = polynomial_rows(c.polynomial, m);
     rows.insert(rows.end(), poly_rows.begin(), poly_rows.end());
-    const double poly = c.polynomial.supnorm.hi;
+    // The ulp figures use the bound on |P(x) - cos x| that Coq checks
+    // (polynomial_error.v): the supremum norm's upper end to ten digits.
+    const double poly = polynomial_bound(c.polynomial.supnorm.hi).value;
     for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
       const double sum_error = c.rounding[i].magnitude();
       const bool nearest = oracle::all_modes[i] == Mode::nearest;
       rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])),
                       nearest ? stated::sum_error_nearest_text : stated::sum_error_directed_text, "-",
                       enclosure("%.4e", c.rounding[i]),
-                      sum_error <= (nearest ? stated::sum_error_nearest : stated::sum_error_directed)});
+                      sum_error <= (nearest ? stated::sum_error_nearest : stated::sum_error_directed), false,
+                      "Gappa; Coq (make proof)"});
       // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
       // [1/2, 1], where binary32 values are 2^-24 = 1 ulp apart.  In round
       // to nearest a sum up to 1 rounds to within half an ulp, so the result
@@ -203,7 +220,9 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
       // and cos x, so cos x within E of it.  In a directed mode a result
       // other than the correctly rounded one needs a binary32 value between
       // them instead; with E below half an ulp there is at most one, and the
-      // result is the neighbour of the correctly rounded one.
+      // result is the neighbour of the correctly rounded one.  Coq checks
+      // these statements for the kernel's sum with the figures as printed,
+      // rounded upward (proof/binary32_result.v, kernel_result.v.in).
       const double distance = up(up(poly + sum_error) * 0x1p24);
       if (oracle::all_modes[i] == Mode::nearest) {
         r.midpoint_distance_ulp = distance;
@@ -214,19 +233,21 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
     }
     const double max_ulp = m ? m->max_ulp : 0;
     const double max_distance = m ? m->max_misrounded_distance : 0;
+    const std::string derived = "rounded upward (C++); Coq (make proof)";
     rows.push_back({"error of the result, nearest", stated::result_error_text,
-                    m ? format("%.5f ulp", max_ulp) : "-", format("<= %.7f ulp", r.result_error_ulp),
-                    r.result_error_ulp <= stated::result_error_ulp && max_ulp <= r.result_error_ulp});
-    rows.push_back({"misrounded cos x: distance from a midpoint", stated::midpoint_distance_text,
-                    m ? format("%.5f ulp", max_distance) : "-",
-                    format("<= %.7f ulp", r.midpoint_distance_ulp),
-                    r.midpoint_distance_ulp <= stated::midpoint_distance_ulp &&
-                        max_distance <= r.midpoint_distance_ulp});
+                    m ? format("%.5f ulp", max_ulp) : "-", "<= " + decimal_up(r.result_error_ulp, 7) + " ulp",
+                    r.result_error_ulp <= stated::result_error_ulp && max_ulp <= r.result_error_ulp, false,
+                    derived});
+    rows.push_back(
+        {"misrounded cos x: distance from a midpoint", stated::midpoint_distance_text,
+         m ? format("%.5f ulp", max_distance) : "-", "<= " + decimal_up(r.midpoint_distance_ulp, 7) + " ulp",
+         r.midpoint_distance_ulp <= stated::midpoint_distance_ulp && max_distance <= r.midpoint_distance_ulp,
+         false, derived});
     for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
       rows.push_back(
           {std::string(oracle::name(oracle::all_modes[i])) + ": misrounded cos x, distance to a float",
-           "(not stated)", "-", format("<= %.7f ulp", r.boundary_distance_ulp[i]),
-           r.boundary_distance_ulp[i] < 0.5, true});
+           "(not stated)", "-", "<= " + decimal_up(r.boundary_distance_ulp[i], 7) + " ulp",
+           r.boundary_distance_ulp[i] < 0.5, true, derived});
     }
   }
   for (const auto& claims : {stated_thresholds(), directed_thresholds()}) {
@@ -241,12 +262,11 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
       // proof (cosdf-prove --coq, proof/thresholds.v.in), which the row names
       // as where to look: the rows are made before any Coq check runs.
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
-                      res.proved
-                          ? (checked_by_coq(c)
-                                 ? std::to_string(res.intervals) + " x2 interval(s); Coq too under make proof"
-                                 : "every argument, " + std::to_string(res.intervals) + " x2 interval(s)")
-                          : "REFUTED: " + res.detail,
-                      res.proved && (!m || skipped || measured.rfind(want, 0) == 0)});
+                      res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
+                                 : "REFUTED: " + res.detail,
+                      res.proved && (!m || skipped || measured.rfind(want, 0) == 0), false,
+                      checked_by_coq(c) ? "interval reasoning (C++); Coq under make proof"
+                                        : "interval reasoning (C++)"});
       r.thresholds.emplace_back(c, res);
     }
   }
@@ -258,14 +278,20 @@ tools::Section proofs_section(const ProofResults& r) {
   tools::Section s{
       "Proofs", "for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
                 "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for\n"
-                "the thresholds)"};
+                "the thresholds), and what checked each"};
   if (!r.tool_failure.empty()) s.say("PROOF TOOLS FAILED: " + r.tool_failure, true);
-  auto& t = s.table({{"figure", -61}, {"stated", -25}, {"measured", -25}, {"proved", -45}, {"verdict", 0}});
+  auto& t = s.table({{"figure", -61},
+                     {"stated", -25},
+                     {"measured", -25},
+                     {"proved", -45},
+                     {"verdict", -8},
+                     {"checked by", 0}});
   for (const auto& row : r.rows)
     t.rows.push_back({{row.figure, row.stated, row.measured, row.proved,
                        !row.pass           ? "FAILS"
                        : row.informational ? "-"
-                                           : "proved"},
+                                           : "proved",
+                       row.checked_by},
                       !row.pass});
   if (!r.flushing.empty())
     s.say("Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
@@ -318,6 +344,7 @@ nlohmann::json proofs_json(const ProofResults& r) {
                          {"stated", row.stated},
                          {"measured", row.measured},
                          {"proved", row.proved},
+                         {"checked_by", row.checked_by},
                          {"verdict", !row.pass           ? "fails"
                                      : row.informational ? "-"
                                                          : "proved"}});

@@ -41,6 +41,9 @@ struct ProofRow {
   std::string figure, stated, measured, proved;
   bool pass = true;
   bool informational = false; // nothing stated: no verdict
+  // What checked the proved figure: "Sollya", "Gappa", "interval reasoning
+  // (C++)", and "Coq (make proof)" where cosdf-prove --coq re-checks it.
+  std::string checked_by;
 };
 
 // A claim about flushing subnormals: with no environments, "no step is

@@ -1,5 +1,7 @@
 #include "scripts.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -78,6 +80,44 @@ std::string gappa_program(const std::vector<Operation>& ops, bool exact) {
   return out;
 }
 
+// Where a generated script comes from, for its first line.
+std::string origin(const Variant& v, const std::string& template_name) {
+  const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
+  return "Generated from proof/" + template_name + ", " +
+         (oracle ? "the coefficients of oracle/coefficients.h" : "coefficients given on the command line") +
+         " and the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
+         ") by the run that proves it; every run writes it anew, so an edit here proves nothing.";
+}
+
+// d as the Flocq float m * 2^e with m odd, as Gappa's Coq proofs write a
+// binary64 constant (Float2 m e), so that the two are convertible.
+std::string coq_float(double d) {
+  int e = 0;
+  const double f = std::frexp(d, &e);
+  auto m = static_cast<long long>(std::ldexp(f, 53));
+  e -= 53;
+  if (m == 0) return "0";
+  while (m % 2 == 0) {
+    m /= 2;
+    ++e;
+  }
+  return "F2R (Float radix2 (" + std::to_string(m) + ") (" + std::to_string(e) + "))";
+}
+
+// The program as a Coq let-chain: exact ("let x2 := x * x in") for P, or
+// each operation rounded by rnd64 for the kernel's sum; its value is the
+// last operation's.
+std::string coq_program(const std::vector<Operation>& ops, bool exact) {
+  std::string out;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const Operation& o = ops[i];
+    const std::string expr = o.a + " " + o.op + " " + o.b;
+    const std::string value = exact ? expr : "rnd64 (" + expr + ")";
+    out += "  " + (i + 1 < ops.size() ? "let " + o.dst + " := " + value + " in\n" : value + ".");
+  }
+  return out;
+}
+
 std::string gappa_direction(oracle::Mode m) {
   switch (m) {
   case oracle::Mode::nearest: return "ne";
@@ -95,15 +135,8 @@ std::string gappa_script(oracle::Mode m) { return "rounding-" + std::string(orac
 std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::path& template_dir,
                                      double chain_bound) {
   std::map<std::string, std::string> values{{"DOMAIN", hex_float(quarter_pi)},
-                                            {"BOUND", decimal_above(chain_bound)}};
+                                            {"BOUND", polynomial_bound(chain_bound).text}};
   for (int p = 2; p <= 8; p += 2) values["K" + std::to_string(p)] = hex_float(v.coefficients.k(p));
-  const auto origin = [&](const char* template_name) {
-    const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
-    return "Generated from proof/" + std::string(template_name) + ", " +
-           (oracle ? "the coefficients of oracle/coefficients.h" : "coefficients given on the command line") +
-           " and the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
-           ") by the run that proves it; every run writes it anew, so an edit here proves nothing.";
-  };
 
   std::vector<Script> scripts;
   // The arguments beyond the domain at which the error is stated.
@@ -111,15 +144,15 @@ std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::pa
   for (const auto& b : stated::polynomial_error_beyond)
     beyond += (beyond.empty() ? "" : ", ") + hex_float(b.x);
   values["BEYOND"] = beyond;
-  values["ORIGIN"] = origin("polynomial.sollya.in");
+  values["ORIGIN"] = origin(v, "polynomial.sollya.in");
   scripts.push_back(
       {sollya_script, fill(read(template_dir / "polynomial.sollya.in"), values, "polynomial.sollya.in")});
 
-  values["ORIGIN"] = origin("chain.v.in");
+  values["ORIGIN"] = origin(v, "chain.v.in");
   scripts.push_back({chain_coq_script, fill(read(template_dir / "chain.v.in"), values, "chain.v.in")});
 
   const std::string gappa = read(template_dir / "rounding.gappa.in");
-  values["ORIGIN"] = origin("rounding.gappa.in");
+  values["ORIGIN"] = origin(v, "rounding.gappa.in");
   values["ROUNDED"] = gappa_program(program(v.order), false);
   values["EXACT"] = gappa_program(program(v.order), true);
   values["GOAL"] = "sum - Msum";
@@ -164,7 +197,7 @@ std::string coq_mode(oracle::Mode m) {
 // The program as nested lets of Flocq's binary64 operations in direction m,
 // ending in the sum.  The operands are checked as the threshold proofs'
 // interpreter checks them: Coq would read an unknown name as a global one.
-std::string coq_program(const std::vector<Operation>& ops) {
+std::string flocq_program(const std::vector<Operation>& ops) {
   std::string out;
   std::vector<std::string> defined{"x"};
   const auto operand = [&](const std::string& s) {
@@ -243,7 +276,7 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
                     " : binary64 := b64_of_bits " +
                     tools::hex64(v.coefficients.bits[static_cast<std::size_t>(p / 2 - 1)]) + ".";
   values["COEFFICIENTS"] = coefficients;
-  values["PROGRAM"] = coq_program(program(v.order));
+  values["PROGRAM"] = flocq_program(program(v.order));
   claims.erase(claims.size() - 2); // the blank line after the last lemma
   values["CLAIMS"] = claims;
   values["STATEMENT"] = statement;
@@ -251,6 +284,52 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
   t.script = {thresholds_coq_script, fill(read(template_dir / "thresholds.v.in"), values, "thresholds.v.in")};
   t.statement = "conversion_rounds /\\ " + printed;
   return t;
+}
+
+PolynomialBound polynomial_bound(double supnorm) {
+  PolynomialBound b{decimal_above(supnorm), 0};
+  oracle::MpfrNumber v(53);
+  if (mpfr_set_str(v.get(), b.text.c_str(), 10, MPFR_RNDU) != 0)
+    throw std::logic_error("cannot read back " + b.text);
+  b.value = mpfr_get_d(v.get(), MPFR_RNDU);
+  return b;
+}
+
+std::string decimal_up(double v, int decimals) {
+  const oracle::MpfrNumber x(53, v);
+  char buf[64];
+  mpfr_snprintf(buf, sizeof buf, "%.*RUf", decimals, x.get());
+  return buf;
+}
+
+std::vector<Script> generate_coq_scripts(const Variant& v, const std::filesystem::path& template_dir,
+                                         const CoqFigures& f) {
+  std::map<std::string, std::string> values{{"DOMAIN", hex_float(quarter_pi)}, {"BOUND", f.bound}};
+  std::string coefficients;
+  for (int p = 2; p <= 8; p += 2) {
+    const double k = v.coefficients.k(p);
+    coefficients +=
+        "Definition K" + std::to_string(p) + " : R := " + coq_float(k) + ". (* " + hex_float(k) + " *)\n";
+  }
+  coefficients.pop_back();
+  values["COEFFICIENTS"] = coefficients;
+  values["EXACT"] = coq_program(program(v.order), true);
+  values["ROUNDED"] = coq_program(program(v.order), false);
+  values["RESULT_ULP"] = f.result_ulp;
+  values["MIDPOINT_ULP"] = f.midpoint_ulp;
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    std::string mode(oracle::name(oracle::all_modes[i]));
+    for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    values["SUM_" + mode] = hex_float(f.sum_error[i]);
+    if (i > 0) values[mode + "_ULP"] = f.boundary_ulp[i];
+  }
+  std::vector<Script> scripts;
+  for (const std::string& name : {model_coq_script, polynomial_coq_script, result_coq_script}) {
+    const std::string template_name = name + ".in";
+    values["ORIGIN"] = origin(v, template_name);
+    scripts.push_back({name, fill(read(template_dir / template_name), values, template_name)});
+  }
+  return scripts;
 }
 
 } // namespace cosdf::proof

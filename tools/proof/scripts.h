@@ -4,6 +4,7 @@
 #ifndef COSDF_PROOF_SCRIPTS_H
 #define COSDF_PROOF_SCRIPTS_H
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,45 @@ struct CoqThresholds {
 // the program has an operand that is neither x, 1, a coefficient nor an
 // earlier step.
 CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir);
+// The bound on |P(x) - cos x| that Coq checks and the ulp figures use:
+// Sollya's certified supremum norm (the upper end of its enclosure) written
+// with ten significant digits, rounded upward, as Gappa and Coq read it;
+// and that decimal's value rounded upward to binary64, for the figures.
+struct PolynomialBound {
+  std::string text;
+  double value;
+};
+PolynomialBound polynomial_bound(double supnorm);
+
+// v with the given number of decimals, rounded upward: a bound printed is
+// still a bound.
+std::string decimal_up(double v, int decimals);
+
+// For the Coq check of the end theorem: the binary32 statements for any
+// sum within E of a real in [1/2, 1] (the template, checked as it is), the
+// kernel's evaluation in Coq, CoqInterval's bound on |P(x) - cos x|, and
+// the theorem about the kernel's result, which rests on those and on
+// Gappa's proofs rounding_<mode>.v.
+inline const std::string binary32_coq_library = "binary32_result.v";
+inline const std::string binary32_theorem = "binary32_result";
+inline const std::string model_coq_script = "kernel_model.v";
+inline const std::string polynomial_coq_script = "polynomial_error.v";
+inline const std::string polynomial_theorem = "polynomial_error";
+inline const std::string result_coq_script = "kernel_result.v";
+inline const std::string result_theorem = "kernel_result";
+
+// The figures the end theorem states, as the proofs give them.
+struct CoqFigures {
+  std::string bound;                       // polynomial_bound(...).text
+  std::array<double, 4> sum_error{};       // max |sum - P(x)| per direction, oracle::all_modes order
+  std::string result_ulp, midpoint_ulp;    // round to nearest, in ulps, decimal_up(..., 7)
+  std::array<std::string, 4> boundary_ulp; // per direction other than nearest, in ulps
+};
+
+// kernel_model.v, polynomial_error.v and kernel_result.v for v, from the
+// templates of the same names (.in) in template_dir.
+std::vector<Script> generate_coq_scripts(const Variant& v, const std::filesystem::path& template_dir,
+                                         const CoqFigures& f);
 
 } // namespace cosdf::proof
 
