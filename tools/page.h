@@ -46,6 +46,7 @@ struct Section {
   std::vector<std::string> failures{};               // what it found wrong, for the verdict
 
   void say(std::string text, bool alarm = false) { blocks.emplace_back(Paragraph{std::move(text), alarm}); }
+  // The new table, to fill in; the reference holds until the next block.
   Table& table(std::vector<Column> columns, bool headings = true) {
     return std::get<Table>(blocks.emplace_back(Table{std::move(columns), headings, {}}));
   }
