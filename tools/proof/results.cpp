@@ -57,7 +57,8 @@ ProofRow coefficient_row(const KernelAgreement& a, const std::filesystem::path& 
           a.coefficients_failure.empty() ? "the same bits" : "DIFFER: " + a.coefficients_failure,
           a.coefficients_failure.empty(),
           false,
-          "source parser (C++)"};
+          "source parser (C++)",
+          true};
 }
 
 ProofRow evaluation_row(const KernelAgreement& a) {
@@ -78,7 +79,8 @@ ProofRow evaluation_row(const KernelAgreement& a) {
           proved,
           a.compared > 0 && a.mismatches.empty() && a.refused.empty(),
           false,
-          "MPFR against the kernel (C++)"};
+          "MPFR against the kernel (C++)",
+          true};
 }
 
 } // namespace
@@ -174,6 +176,12 @@ void flushing_rows(const Variant& v, ProofResults& r) {
 }
 
 } // namespace
+
+std::string ProofRow::verdict() const {
+  if (!pass) return "FAILS";
+  if (informational) return "-";
+  return compares_kernel ? "checked" : "proved";
+}
 
 std::vector<std::string> ProofResults::failures() const {
   std::vector<std::string> f;
@@ -287,12 +295,8 @@ tools::Section proofs_section(const ProofResults& r) {
                      {"verdict", -8},
                      {"checked by", 0}});
   for (const auto& row : r.rows)
-    t.rows.push_back({{row.figure, row.stated, row.measured, row.proved,
-                       !row.pass           ? "FAILS"
-                       : row.informational ? "-"
-                                           : "proved",
-                       row.checked_by},
-                      !row.pass});
+    t.rows.push_back(
+        {{row.figure, row.stated, row.measured, row.proved, row.verdict(), row.checked_by}, !row.pass});
   if (!r.flushing.empty())
     s.say("Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
           "below, a result \"in all 6\" holds with neither, FTZ, DAZ and both, FTZ judging tininess after\n"
@@ -345,9 +349,7 @@ nlohmann::json proofs_json(const ProofResults& r) {
                          {"measured", row.measured},
                          {"proved", row.proved},
                          {"checked_by", row.checked_by},
-                         {"verdict", !row.pass           ? "fails"
-                                     : row.informational ? "-"
-                                                         : "proved"}});
+                         {"verdict", row.pass ? row.verdict() : "fails"}});
   return j;
 }
 

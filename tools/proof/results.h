@@ -44,6 +44,12 @@ struct ProofRow {
   // What checked the proved figure: "Sollya", "Gappa", "interval reasoning
   // (C++)", and "Coq (make proof)" where cosdf-prove --coq re-checks it.
   std::string checked_by;
+  // A comparison with the compiled kernel (its coefficients, its bits), which
+  // ties the proofs to the kernel but proves no figure: its verdict reads
+  // "checked", and make proof has nothing to machine-check there.
+  bool compares_kernel = false;
+
+  std::string verdict() const; // "FAILS", "-", "checked" or "proved"
 };
 
 // A claim about flushing subnormals: with no environments, "no step is
