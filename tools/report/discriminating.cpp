@@ -77,8 +77,7 @@ void record(ShapeContext& c, std::size_t k, Where where, std::uint32_t got, std:
   ++c.e.mismatches[c.m];
   c.seen[cosdf_tape_argument(k, c.count) / 2] |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(c.m));
   if (c.check.examples.size() < kept_examples)
-    c.check.examples.push_back(
-        {std::bit_cast<std::uint64_t>(c.tape[k]), where(), std::string(oracle::name(c.m)), got, want});
+    c.check.examples.push_back({std::bit_cast<std::uint64_t>(c.tape[k]), where(), c.m, got, want});
 }
 
 void shape_mismatch(void* context, const char* path, std::size_t n, std::size_t r, std::size_t i,

@@ -30,8 +30,7 @@ struct Context {
 
 void record(Context& c, const std::string& where, int got, int want) {
   ++c.check.mismatches;
-  if (c.check.examples.size() < kept_examples)
-    c.check.examples.push_back({where, std::string(oracle::name(c.m)), c.x_bits, got, want});
+  if (c.check.examples.size() < kept_examples) c.check.examples.push_back({where, c.m, c.x_bits, got, want});
 }
 
 // The flags of one call of __cosdf, in a call of its own so that nothing of

@@ -17,7 +17,7 @@ namespace cosdf::report {
 
 struct FlagMismatch {
   std::string path; // "__cosdf", "__cosdf_batch" or a batch path's name, with where
-  std::string mode;
+  oracle::Mode mode;
   std::uint64_t x_bits;
   int got, want; // sets of COSDF_RAISED_* flags
 };

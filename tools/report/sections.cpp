@@ -74,10 +74,16 @@ json directions_json(const Directions& directions, bool honoured) {
   return j;
 }
 
+// The direction, and for a result that differs from the one at -x, that
+// comparison: "nearest", "x vs -x upward".
+std::string mode_text(const Mismatch& e) {
+  return (e.against_negation ? "x vs -x " : "") + mode_name(e.mode);
+}
+
 json mismatch_json(const Mismatch& e) {
   return {{"x", hex64(e.x_bits)},
           {"path", e.path},
-          {"mode", e.mode},
+          {"mode", mode_text(e)},
           {"got", hex32(e.got)},
           {"expected", hex32(e.want)}};
 }
@@ -85,7 +91,7 @@ json mismatch_json(const Mismatch& e) {
 std::string mismatch_text(const Mismatch& e) {
   char x[40];
   std::snprintf(x, sizeof x, "%a", std::bit_cast<double>(e.x_bits));
-  return "MISMATCH x = " + hex64(e.x_bits) + " (" + x + ") " + e.path + " " + e.mode + ": got " +
+  return "MISMATCH x = " + hex64(e.x_bits) + " (" + x + ") " + e.path + " " + mode_text(e) + ": got " +
          hex32(e.got) + " expected " + hex32(e.want);
 }
 
@@ -201,12 +207,12 @@ Section flags_section(const FlagCheck& f) {
   for (const auto& e : f.examples) {
     char x[40];
     std::snprintf(x, sizeof x, "%a", std::bit_cast<double>(e.x_bits));
-    s.say("MISMATCH x = " + hex64(e.x_bits) + " (" + x + ") " + e.path + " " + e.mode + ": raised " +
-              flags_text(e.got) + ", expected " + flags_text(e.want),
+    s.say("MISMATCH x = " + hex64(e.x_bits) + " (" + x + ") " + e.path + " " + mode_name(e.mode) +
+              ": raised " + flags_text(e.got) + ", expected " + flags_text(e.want),
           true);
     examples.push_back({{"x", hex64(e.x_bits)},
                         {"path", e.path},
-                        {"mode", e.mode},
+                        {"mode", mode_name(e.mode)},
                         {"raised", flags_text(e.got)},
                         {"expected", flags_text(e.want)}});
   }

@@ -172,7 +172,6 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
                   Binary32Sweep& s) {
   const float *want = b.want[M].data(), *got = b.got[M].data(), *got_negated = b.got_negated[M].data();
   const float *batch = b.batch[M].data(), *batch_negated = b.batch_negated[M].data();
-  const std::string mode(oracle::name(M));
   if (any_differs(want, got, got_negated, batch, batch_negated, n)) {
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint64_t xb = std::bit_cast<std::uint64_t>(b.xs[k]), nb = xb ^ (1ull << 63);
@@ -189,12 +188,11 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
       for (const auto& r : results)
         if (bits(r.got) != w) {
           ++*r.count;
-          keep_example(s.examples, Mismatch{r.x, r.path, mode, bits(r.got), w});
+          keep_example(s.examples, Mismatch{r.x, r.path, M, bits(r.got), w});
         }
       if (bits(got_negated[k]) != bits(got[k])) {
         ++s.symmetry_mismatches;
-        keep_example(s.examples,
-                     Mismatch{xb, "__cosdf", "x vs -x " + mode, bits(got_negated[k]), bits(got[k])});
+        keep_example(s.examples, Mismatch{xb, "__cosdf", M, bits(got_negated[k]), bits(got[k]), true});
       }
     }
   }
@@ -207,8 +205,7 @@ void compare_mode(Block& b, std::size_t n, const std::vector<BatchPath>& others,
         const float got = sign ? b.other_negated[p][M][j] : b.other[p][M][j];
         if (bits(got) != w) {
           ++s.batch[p + 1].oracle_mismatches[M];
-          keep_example(s.examples,
-                       Mismatch{sign ? xb ^ (1ull << 63) : xb, others[p].name, mode, bits(got), w});
+          keep_example(s.examples, Mismatch{sign ? xb ^ (1ull << 63) : xb, others[p].name, M, bits(got), w});
         }
       }
     }
@@ -315,11 +312,12 @@ void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunct
         const std::uint64_t xb = std::bit_cast<std::uint64_t>(xs[k]);
         if (bits(got[k]) != bits(want[k])) {
           ++s.oracle_mismatches;
-          keep_example(s.examples, Mismatch{xb, "__cosdf", "nearest", bits(got[k]), bits(want[k])});
+          keep_example(s.examples, Mismatch{xb, "__cosdf", Mode::nearest, bits(got[k]), bits(want[k])});
         }
         if (bits(batch[k]) != bits(want[k])) {
           ++s.batch_oracle_mismatches;
-          keep_example(s.examples, Mismatch{xb, "__cosdf_batch", "nearest", bits(batch[k]), bits(want[k])});
+          keep_example(s.examples,
+                       Mismatch{xb, "__cosdf_batch", Mode::nearest, bits(batch[k]), bits(want[k])});
         }
       }
     judge(xs, got, n, errors, correctly_rounded);

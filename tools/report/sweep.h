@@ -35,8 +35,9 @@ Directions honoured_directions(int (*probe)(int direction));
 struct Mismatch {
   std::uint64_t x_bits;
   std::string path; // "__cosdf", "__cosdf_batch" or a batch path's name
-  std::string mode; // the direction, or "x vs -x" and the direction
+  oracle::Mode mode;
   std::uint32_t got, want;
+  bool against_negation = false; // want is the result at -x, not the oracle's
 };
 
 // One batch entry point's share of the binary32 sweep.
