@@ -54,7 +54,7 @@ protected:
 // path, and the costly part, so computed once.
 struct OracleSample {
   std::vector<double> xs;
-  std::vector<std::vector<float>> want; // in the order of all_modes
+  cosdf::oracle::PerMode<std::vector<float>> want;
 };
 const OracleSample& oracle_sample() {
   static const OracleSample sample = [] {
@@ -63,10 +63,8 @@ const OracleSample& oracle_sample() {
       s.xs.push_back(as_double(c.x_bits));
       s.xs.push_back(-as_double(c.x_bits));
     }
-    for (const Mode m : cosdf::oracle::all_modes) {
-      auto& want = s.want.emplace_back();
-      for (const double x : s.xs) want.push_back(cosdf::oracle::mpfr_cosdf(x, m));
-    }
+    for (const Mode m : cosdf::oracle::all_modes)
+      for (const double x : s.xs) s.want[m].push_back(cosdf::oracle::mpfr_cosdf(x, m));
     return s;
   }();
   return sample;
@@ -75,16 +73,15 @@ const OracleSample& oracle_sample() {
 TEST_P(BatchPath, MatchesTheOracleInEveryDirection) {
   const auto& [xs, wants] = oracle_sample();
   std::vector<float> ys(xs.size());
-  for (std::size_t mi = 0; mi < cosdf::oracle::all_modes.size(); ++mi) {
-    const Mode m = cosdf::oracle::all_modes[mi];
+  for (const Mode m : cosdf::oracle::all_modes) {
     {
       COSDF_ROUNDING(rounding, m);
       GetParam().run(xs.data(), ys.data(), xs.size());
     }
     int failures = 0;
     for (std::size_t i = 0; i < xs.size(); ++i)
-      if (!same_result(ys[i], wants[mi][i]) && ++failures <= 10)
-        ADD_FAILURE() << mismatch(xs[i], m, ys[i], wants[mi][i]);
+      if (!same_result(ys[i], wants[m][i]) && ++failures <= 10)
+        ADD_FAILURE() << mismatch(xs[i], m, ys[i], wants[m][i]);
     EXPECT_EQ(failures, 0) << name(m);
   }
 }

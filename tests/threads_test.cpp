@@ -22,9 +22,9 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
   std::vector<double> xs = sample_arguments(5000, test_seed() + 1);
   for (const auto& c : load_discriminating(COSDF_DISCRIMINATING_DATA)) xs.push_back(as_double(c.x_bits));
 
-  std::vector<std::vector<float>> want(cosdf::oracle::all_modes.size());
-  for (std::size_t m = 0; m < want.size(); ++m)
-    for (double x : xs) want[m].push_back(cosdf::oracle::mpfr_cosdf(x, cosdf::oracle::all_modes[m]));
+  cosdf::oracle::PerMode<std::vector<float>> want;
+  for (const auto m : cosdf::oracle::all_modes)
+    for (double x : xs) want[m].push_back(cosdf::oracle::mpfr_cosdf(x, m));
 
   constexpr int threads = 8, rounds = 20;
   std::latch start(threads);
@@ -34,8 +34,8 @@ TEST(Threads, ConcurrentCallersInDifferentModesGetTheirModesBits) {
   pool.reserve(threads);
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
-      const std::size_t m = static_cast<std::size_t>(t) % want.size();
-      cosdf::oracle::ScopedRounding rounding(cosdf::oracle::all_modes[m]);
+      const auto m = cosdf::oracle::all_modes[static_cast<std::size_t>(t) % cosdf::oracle::all_modes.size()];
+      cosdf::oracle::ScopedRounding rounding(m);
       if (!rounding.ok()) ++refused;
       start.arrive_and_wait();
       std::vector<float> ys(xs.size());

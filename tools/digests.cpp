@@ -7,7 +7,6 @@
 // --threads.
 //
 //   cosdf-digests [--threads N] > data/digests.txt
-#include <array>
 #include <bit>
 #include <cinttypes>
 #include <cstdint>
@@ -26,11 +25,12 @@
 namespace {
 
 using cosdf::oracle::all_modes;
+using cosdf::oracle::Mode;
 
 constexpr std::size_t block = 4096;
 
 // The oracle's digest of chunk c in direction m.
-std::uint64_t chunk_digest(std::uint32_t c, cosdf::oracle::Mode m) {
+std::uint64_t chunk_digest(std::uint32_t c, Mode m) {
   double xs[2 * block];
   float want[2 * block];
   std::uint64_t h = COSDF_FNV1A64_BASIS;
@@ -60,20 +60,20 @@ int cosdf_digests(int argc, char** argv) {
   cosdf::tools::add_version(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
-  std::vector<std::array<std::uint64_t, all_modes.size()>> chunks(COSDF_DIGEST_CHUNKS);
+  std::vector<cosdf::oracle::PerMode<std::uint64_t>> chunks(COSDF_DIGEST_CHUNKS);
   cosdf::tools::parallel_for(chunks.size() * all_modes.size(), threads, [&](std::uint64_t task, unsigned) {
     const auto c = static_cast<std::uint32_t>(task / all_modes.size());
-    const std::size_t m = task % all_modes.size();
-    chunks[c][m] = chunk_digest(c, all_modes[m]);
+    const Mode m = all_modes[task % all_modes.size()];
+    chunks[c][m] = chunk_digest(c, m);
   });
 
   std::string lines;
   std::uint64_t hash = COSDF_FNV1A64_BASIS;
-  for (std::size_t m = 0; m < all_modes.size(); ++m) {
+  for (const Mode m : all_modes) {
     std::uint64_t digest = COSDF_FNV1A64_BASIS;
     for (const auto& chunk : chunks) digest = cosdf_digest_chunk(digest, chunk[m]);
     char line[64];
-    const int n = std::snprintf(line, sizeof line, "%s 0x%016" PRIX64, cosdf_digest_directions[m], digest);
+    const int n = std::snprintf(line, sizeof line, "%s 0x%016" PRIX64, std::string(name(m)).c_str(), digest);
     hash = cosdf_data_line_hash(hash, line, static_cast<std::size_t>(n));
     lines += std::string(line) + "\n";
   }

@@ -325,17 +325,21 @@ Found search_overflow(Mode mode, std::size_t wanted, const std::vector<Evaluatio
 }
 
 // Per direction and evaluation, the first `wanted` arguments over a
-// direction's slices in order.
-using Kept = std::vector<std::vector<std::vector<std::uint64_t>>>;
+// direction's slices in order; results holds each direction's slices in
+// turn, in all_modes order.
+using Kept = cosdf::oracle::PerMode<std::vector<std::vector<std::uint64_t>>>;
 
 Kept keep_first(const std::vector<Found>& results, std::size_t slices, std::size_t wanted,
                 std::size_t evaluations) {
-  Kept kept(cosdf::oracle::all_modes.size(), std::vector<std::vector<std::uint64_t>>(evaluations));
-  for (std::size_t m = 0; m < kept.size(); ++m)
+  Kept kept;
+  for (std::size_t i = 0; i < cosdf::oracle::all_modes.size(); ++i) {
+    auto& mode_kept = kept[cosdf::oracle::all_modes[i]];
+    mode_kept.resize(evaluations);
     for (std::size_t v = 0; v < evaluations; ++v)
       for (std::size_t s = 0; s < slices; ++s)
-        for (std::uint64_t xb : results[m * slices + s][v])
-          if (kept[m][v].size() < wanted) kept[m][v].push_back(xb);
+        for (std::uint64_t xb : results[i * slices + s][v])
+          if (mode_kept[v].size() < wanted) mode_kept[v].push_back(xb);
+  }
   return kept;
 }
 
@@ -393,14 +397,14 @@ static int cosdf_find_discriminating(int argc, char** argv) {
   std::vector<std::string> missing, table;
   for (std::size_t v = 0; v < wrong.size(); ++v) {
     std::string counts[2];
-    for (std::size_t m = 0; m < modes; ++m)
+    for (const Mode m : cosdf::oracle::all_modes)
       for (const auto* kept : {&kept_inside, &kept_outside}) {
         const auto& found = (*kept)[m][v];
         const bool outside = kept == &kept_outside;
         kept_arguments.insert(found.begin(), found.end());
         counts[outside] += " " + std::to_string(found.size());
         if (found.empty())
-          missing.push_back(wrong[v].name + " in " + std::string(name(cosdf::oracle::all_modes[m])) +
+          missing.push_back(wrong[v].name + " in " + std::string(name(m)) +
                             (outside ? " outside the domain" : ""));
       }
     char row[160];
