@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 #include "bits.h"
 #include "coefficients.h"
+#include "cosdf_digests.h"
+#include "digest_chains.h"
 #include "discriminating.h"
 #include "discriminating_data.h"
 #include "domain.h"
@@ -242,6 +245,38 @@ TEST(Directions, ThoseTheArithmeticDoesNotHonourAreSkipped) {
     EXPECT_GE(each, check.arguments) << e.path;
     EXPECT_EQ(e.compared, (cosdf::report::ModeCounts{each, 0, 0, each})) << e.path;
     EXPECT_EQ(e.mismatches, (cosdf::report::ModeCounts{})) << e.path;
+  }
+}
+
+// Both ways of running the eight chains give the digests' definition, a
+// chain at a time (cosdf_digest_pair in argument order), at lengths that
+// leave the vector loop every remainder, and on chains that start apart: a
+// lane, a half or a word of a pair swapped, or a remainder not hashed,
+// shows.
+TEST(DigestChains, EachChainIsTheDefinitionsInArgumentOrder) {
+  constexpr std::size_t longest = 67;
+  std::mt19937_64 rng(test_seed() + 7);
+  std::vector<std::vector<float>> results(2 * cosdf::report::digest_chain_count, std::vector<float>(longest));
+  for (auto& r : results)
+    for (float& f : r) f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+  cosdf::report::ChainInputs in;
+  cosdf::report::DigestChains start;
+  for (std::size_t c = 0; c < in.size(); ++c) {
+    in[c] = {results[2 * c].data(), results[2 * c + 1].data()};
+    start[c] = rng();
+  }
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
+                              std::size_t{16}, std::size_t{23}, longest}) {
+    cosdf::report::DigestChains want = start;
+    for (std::size_t c = 0; c < want.size(); ++c)
+      for (std::size_t k = 0; k < n; ++k)
+        want[c] = cosdf_digest_pair(want[c], std::bit_cast<std::uint32_t>(in[c].results[k]),
+                                    std::bit_cast<std::uint32_t>(in[c].negated[k]));
+    cosdf::report::DigestChains h = start, scalar = start;
+    cosdf::report::digest_chains(h, in, n);
+    cosdf::report::digest_chains_scalar(scalar, in, n);
+    EXPECT_EQ(h, want) << "n = " << n;
+    EXPECT_EQ(scalar, want) << "n = " << n;
   }
 }
 

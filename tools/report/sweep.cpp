@@ -13,6 +13,7 @@
 #include <mpfr.h>
 
 #include "cosdf_digests.h"
+#include "digest_chains.h"
 #include "domain.h"
 #include "emulation.h"
 #include "judge.h"
@@ -222,28 +223,23 @@ struct ChunkDigests {
 };
 
 // Extends d by the block's results in every checked direction, in argument
-// order.  The eight chains of multiplications are independent, and each is
-// its own scalar variable so that they run side by side: a step's latency
-// is the digest's cost, and in vector lanes (vpmullq) it is longer.  A
-// direction not checked hashes results never written (the thread's block
-// starts zeroed) and is never reported.
+// order.  A direction not checked hashes results never written (the
+// thread's block starts zeroed) and is never reported.
 void digest_block(const Block& b, std::size_t n, ChunkDigests& d) {
-  auto [s0, s1, s2, s3] = d.scalar.values;
-  auto [t0, t1, t2, t3] = d.batch.values;
-  const auto step = [](std::uint64_t h, const Block::Results& y, const Block::Results& negated, Mode m,
-                       std::size_t k) { return cosdf_digest_pair(h, bits(y[m][k]), bits(negated[m][k])); };
-  for (std::size_t k = 0; k < n; ++k) {
-    s0 = step(s0, b.got, b.got_negated, Mode::nearest, k);
-    s1 = step(s1, b.got, b.got_negated, Mode::upward, k);
-    s2 = step(s2, b.got, b.got_negated, Mode::downward, k);
-    s3 = step(s3, b.got, b.got_negated, Mode::towardzero, k);
-    t0 = step(t0, b.batch, b.batch_negated, Mode::nearest, k);
-    t1 = step(t1, b.batch, b.batch_negated, Mode::upward, k);
-    t2 = step(t2, b.batch, b.batch_negated, Mode::downward, k);
-    t3 = step(t3, b.batch, b.batch_negated, Mode::towardzero, k);
+  DigestChains h;
+  ChainInputs in;
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    const Mode m = oracle::all_modes[i];
+    h[i] = d.scalar[m];
+    h[4 + i] = d.batch[m];
+    in[i] = {b.got[m].data(), b.got_negated[m].data()};
+    in[4 + i] = {b.batch[m].data(), b.batch_negated[m].data()};
   }
-  d.scalar.values = {s0, s1, s2, s3};
-  d.batch.values = {t0, t1, t2, t3};
+  digest_chains(h, in, n);
+  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
+    d.scalar[oracle::all_modes[i]] = h[i];
+    d.batch[oracle::all_modes[i]] = h[4 + i];
+  }
 }
 
 void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
