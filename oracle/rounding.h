@@ -15,6 +15,7 @@ namespace cosdf::oracle {
 enum class Mode { nearest, upward, downward, towardzero };
 
 inline constexpr std::array<Mode, 4> all_modes{Mode::nearest, Mode::upward, Mode::downward, Mode::towardzero};
+inline constexpr std::array<Mode, 3> directed_modes{Mode::upward, Mode::downward, Mode::towardzero};
 
 // One value per direction, indexed by the direction itself (counts,
 // digests, whether a direction is checked), so that no code turns a mode

@@ -184,12 +184,12 @@ TEST(ProofScripts, AreGeneratedForEachRunNotTakenFromTheWorkFolder) {
     tampered.replace(at, step.size(), step.substr(0, 7) + step.substr(11, 7) + ";");
   }
   std::ofstream(script) << tampered;
-  const double tampered_bound = proof::certify(dir).rounding[0].magnitude();
+  const double tampered_bound = proof::certify(dir).rounding[cosdf::oracle::Mode::nearest].magnitude();
 
   const proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, load_discriminating(COSDF_DISCRIMINATING_DATA)};
   const proof::ProofResults r = proof::run_proofs(v, COSDF_PROOF_TEMPLATES, dir, kernel, nullptr);
   ASSERT_EQ(r.tool_failure, "");
-  EXPECT_GT(r.certificates.rounding[0].magnitude(), tampered_bound);
+  EXPECT_GT(r.certificates.rounding[cosdf::oracle::Mode::nearest].magnitude(), tampered_bound);
   std::ifstream after(script);
   std::ostringstream now;
   now << after.rdbuf();

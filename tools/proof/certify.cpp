@@ -116,20 +116,18 @@ Certificates certify(const std::filesystem::path& script_dir) {
     return std::async(std::launch::async, [tool, args] { return run_program(tool, args); });
   };
   auto sollya = run(COSDF_SOLLYA, {"--nocolor", (script_dir / sollya_script).string()});
-  std::vector<std::future<ProgramRun>> gappa;
-  gappa.reserve(oracle::all_modes.size());
+  oracle::PerMode<std::future<ProgramRun>> gappa;
   for (const oracle::Mode m : oracle::all_modes)
-    gappa.push_back(run(COSDF_GAPPA, {(script_dir / gappa_script(m)).string()}));
+    gappa[m] = run(COSDF_GAPPA, {(script_dir / gappa_script(m)).string()});
 
   Certificates c;
   const ProgramRun s = sollya.get();
   if (s.status != 0) throw std::runtime_error("sollya failed: " + s.output);
   c.polynomial = parse_sollya(s.output);
-  for (std::size_t i = 0; i < gappa.size(); ++i) {
-    const ProgramRun g = gappa[i].get();
-    if (g.status != 0)
-      throw std::runtime_error("gappa failed on " + gappa_script(oracle::all_modes[i]) + ": " + g.output);
-    c.rounding[i] = parse_gappa(g.output);
+  for (const oracle::Mode m : oracle::all_modes) {
+    const ProgramRun g = gappa[m].get();
+    if (g.status != 0) throw std::runtime_error("gappa failed on " + gappa_script(m) + ": " + g.output);
+    c.rounding[m] = parse_gappa(g.output);
   }
   return c;
 }

@@ -4,7 +4,6 @@
 #ifndef COSDF_PROOF_CERTIFY_H
 #define COSDF_PROOF_CERTIFY_H
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,7 +35,7 @@ struct PolynomialCertificate {
 
 struct Certificates {
   PolynomialCertificate polynomial;
-  std::array<Enclosure64, 4> rounding; // sum - P(x), per direction in oracle::all_modes order
+  oracle::PerMode<Enclosure64> rounding; // sum - P(x), per direction
 };
 
 // A program's exit status and its standard output and error, merged.

@@ -180,16 +180,15 @@ std::vector<std::string> check_rounding(const std::filesystem::path& templates,
 
   static const std::regex unknown(
       R"(refine \(UNKNOWN_(float_absolute_wide|float_absolute_inv|float_relative|rel_of_fix_float)_(up|dn|zr)\) ; finalize\.)");
-  std::vector<std::future<std::string>> checks;
-  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
-    const std::string mode(oracle::name(oracle::all_modes[i]));
-    checks.push_back(std::async(
-        only.empty() || only.contains(mode) ? std::launch::async : std::launch::deferred, [&, i, mode] {
+  oracle::PerMode<std::future<std::string>> checks;
+  for (const oracle::Mode m : oracle::all_modes) {
+    const std::string mode(oracle::name(m));
+    checks[m] = std::async(
+        only.empty() || only.contains(mode) ? std::launch::async : std::launch::deferred, [&, m, mode] {
           const std::filesystem::path proof = work / ("rounding_" + mode + ".v");
-          const ProgramRun g = run_program(
-              COSDF_GAPPA, {"-Bcoq", (work / gappa_script(oracle::all_modes[i])).string()}, proof);
+          const ProgramRun g = run_program(COSDF_GAPPA, {"-Bcoq", (work / gappa_script(m)).string()}, proof);
           if (g.status != 0) return "gappa -Bcoq failed on " + mode + ": " + g.output;
-          if (parse_gappa(g.output).magnitude() != r.certificates.rounding[i].magnitude())
+          if (parse_gappa(g.output).magnitude() != r.certificates.rounding[m].magnitude())
             return "Gappa's certificate for " + mode + " is not of the bound the report proves";
           std::ifstream in(proof);
           std::ostringstream text;
@@ -206,22 +205,23 @@ std::vector<std::string> check_rounding(const std::filesystem::path& templates,
           t += "\nTheorem " + theorem + " : forall xx : R, ~ s1 xx.\nProof. exact l1. Qed.\n";
           std::ofstream(proof) << t;
           return coq_check(proof, work, theorem, "forall xx : R, ~ s1 xx");
-        }));
+        });
   }
   std::vector<std::string> failures;
-  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
-    const std::string mode(oracle::name(oracle::all_modes[i]));
+  for (const oracle::Mode m : oracle::all_modes) {
+    const std::string mode(oracle::name(m));
     if (!only.empty() && !only.contains(mode)) {
       std::printf("  rounding_%s.v: not checked this run (--coq-proofs)\n", mode.c_str());
       continue;
     }
-    const std::string failure = checks[i].get();
-    const Enclosure64& e = r.certificates.rounding[i];
-    std::printf("  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4\n"
-                "  (Gappa's proof%s) ... %s\n",
-                std::string(oracle::name(oracle::all_modes[i])).c_str(), e.lo, e.hi,
-                i == 0 ? "" : (", with the directed-rounding lemmas of proof/" + library).c_str(),
-                failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
+    const std::string failure = checks[m].get();
+    const Enclosure64& e = r.certificates.rounding[m];
+    std::printf(
+        "  rounding_%s.v: sum - P(x) in [%.4e, %.4e] for every binary64 |x| <= pi/4\n"
+        "  (Gappa's proof%s) ... %s\n",
+        mode.c_str(), e.lo, e.hi,
+        m == oracle::Mode::nearest ? "" : (", with the directed-rounding lemmas of proof/" + library).c_str(),
+        failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
     if (!failure.empty()) failures.push_back(failure.substr(0, failure.find('\n')));
   }
   return failures;
@@ -311,9 +311,9 @@ cosdf::proof::CoqFigures coq_figures(const cosdf::proof::ProofResults& r) {
   using namespace cosdf::proof;
   CoqFigures f;
   f.bound = polynomial_bound(r.certificates.polynomial.supnorm.hi).text;
-  for (std::size_t i = 0; i < f.sum_error.size(); ++i) {
-    f.sum_error[i] = r.certificates.rounding[i].magnitude();
-    f.boundary_ulp[i] = decimal_up(r.boundary_distance_ulp[i], 7);
+  for (const cosdf::oracle::Mode m : cosdf::oracle::all_modes) {
+    f.sum_error[m] = r.certificates.rounding[m].magnitude();
+    f.boundary_ulp[m] = decimal_up(r.boundary_distance_ulp[m], 7);
   }
   f.result_ulp = decimal_up(r.result_error_ulp, 7);
   f.midpoint_ulp = decimal_up(r.midpoint_distance_ulp, 7);
@@ -332,11 +332,14 @@ Checked check_result(const std::filesystem::path& work, const cosdf::proof::CoqF
                 "  correctly rounded cos x only with cos x within %s, %s, %s ulp of a binary32 value, and\n"
                 "  then its neighbour (%s, %s, Gappa's proofs above)",
                 result_coq_script.c_str(), f.result_ulp.c_str(), f.midpoint_ulp.c_str(),
-                f.boundary_ulp[1].c_str(), f.boundary_ulp[2].c_str(), f.boundary_ulp[3].c_str(),
-                binary32_coq_library.c_str(), polynomial_coq_script.c_str());
-  return {claim,
-          coq_check(work / result_coq_script, work, result_theorem, "forall x : R,",
-                    {f.result_ulp, f.midpoint_ulp, f.boundary_ulp[1], f.boundary_ulp[2], f.boundary_ulp[3]})};
+                f.boundary_ulp[cosdf::oracle::Mode::upward].c_str(),
+                f.boundary_ulp[cosdf::oracle::Mode::downward].c_str(),
+                f.boundary_ulp[cosdf::oracle::Mode::towardzero].c_str(), binary32_coq_library.c_str(),
+                polynomial_coq_script.c_str());
+  return {claim, coq_check(work / result_coq_script, work, result_theorem, "forall x : R,",
+                           {f.result_ulp, f.midpoint_ulp, f.boundary_ulp[cosdf::oracle::Mode::upward],
+                            f.boundary_ulp[cosdf::oracle::Mode::downward],
+                            f.boundary_ulp[cosdf::oracle::Mode::towardzero]})};
 }
 
 // Everything Coq checks (of those only names, if it names any); returns

@@ -211,12 +211,12 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
     // The ulp figures use the bound on |P(x) - cos x| that Coq checks
     // (polynomial_error.v): the supremum norm's upper end to ten digits.
     const double poly = polynomial_bound(c.polynomial.supnorm.hi).value;
-    for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
-      const double sum_error = c.rounding[i].magnitude();
-      const bool nearest = oracle::all_modes[i] == Mode::nearest;
-      rows.push_back({"sum - P(x), " + std::string(oracle::name(oracle::all_modes[i])),
+    for (const Mode mode : oracle::all_modes) {
+      const double sum_error = c.rounding[mode].magnitude();
+      const bool nearest = mode == Mode::nearest;
+      rows.push_back({"sum - P(x), " + std::string(oracle::name(mode)),
                       nearest ? stated::sum_error_nearest_text : stated::sum_error_directed_text, "-",
-                      enclosure("%.4e", c.rounding[i]),
+                      enclosure("%.4e", c.rounding[mode]),
                       sum_error <= (nearest ? stated::sum_error_nearest : stated::sum_error_directed), false,
                       "Gappa; Coq (make proof)"});
       // |sum - cos x| <= E = sup |cos - P| + |sum - P|, and cos x lies in
@@ -232,11 +232,11 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
       // these statements for the kernel's sum with the figures as printed,
       // rounded upward (proof/binary32_result.v, kernel_result.v.in).
       const double distance = up(up(poly + sum_error) * 0x1p24);
-      if (oracle::all_modes[i] == Mode::nearest) {
+      if (nearest) {
         r.midpoint_distance_ulp = distance;
         r.result_error_ulp = up(0.5 + distance);
       } else {
-        r.boundary_distance_ulp[i] = distance;
+        r.boundary_distance_ulp[mode] = distance;
       }
     }
     const double max_ulp = m ? m->max_ulp : 0;
@@ -251,11 +251,10 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
          m ? format("%.5f ulp", max_distance) : "-", "<= " + decimal_up(r.midpoint_distance_ulp, 7) + " ulp",
          r.midpoint_distance_ulp <= stated::midpoint_distance_ulp && max_distance <= r.midpoint_distance_ulp,
          false, derived});
-    for (std::size_t i = 1; i < oracle::all_modes.size(); ++i) {
-      rows.push_back(
-          {std::string(oracle::name(oracle::all_modes[i])) + ": misrounded cos x, distance to a float",
-           "(not stated)", "-", "<= " + decimal_up(r.boundary_distance_ulp[i], 7) + " ulp",
-           r.boundary_distance_ulp[i] < 0.5, true, derived});
+    for (const Mode mode : oracle::directed_modes) {
+      rows.push_back({std::string(oracle::name(mode)) + ": misrounded cos x, distance to a float",
+                      "(not stated)", "-", "<= " + decimal_up(r.boundary_distance_ulp[mode], 7) + " ulp",
+                      r.boundary_distance_ulp[mode] < 0.5, true, derived});
     }
   }
   for (const auto& claims : {stated_thresholds(), directed_thresholds()}) {
@@ -317,13 +316,13 @@ nlohmann::json proofs_json(const ProofResults& r) {
   j["poly_supnorm"] = {p.supnorm.lo, p.supnorm.hi};
   for (const auto& e : p.extrema) j["poly_extrema"].push_back({{"x", e.x}, {"error", {e.e.lo, e.e.hi}}});
   for (const auto& e : p.values) j["poly_values"].push_back({{"x", e.x}, {"error", {e.e.lo, e.e.hi}}});
-  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i)
-    j["sum_minus_p"][std::string(oracle::name(oracle::all_modes[i]))] = {r.certificates.rounding[i].lo,
-                                                                         r.certificates.rounding[i].hi};
+  for (const Mode m : oracle::all_modes)
+    j["sum_minus_p"][std::string(oracle::name(m))] = {r.certificates.rounding[m].lo,
+                                                      r.certificates.rounding[m].hi};
   j["result_error_ulp_nearest"] = r.result_error_ulp;
   j["midpoint_distance_ulp_nearest"] = r.midpoint_distance_ulp;
-  for (std::size_t i = 1; i < oracle::all_modes.size(); ++i)
-    j["boundary_distance_ulp"][std::string(oracle::name(oracle::all_modes[i]))] = r.boundary_distance_ulp[i];
+  for (const Mode m : oracle::directed_modes)
+    j["boundary_distance_ulp"][std::string(oracle::name(m))] = r.boundary_distance_ulp[m];
   for (const auto& [c, res] : r.thresholds)
     j["thresholds"].push_back({{"arguments", c.arguments},
                                {"mode", std::string(oracle::name(c.mode))},

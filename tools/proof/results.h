@@ -7,7 +7,6 @@
 #ifndef COSDF_PROOF_RESULTS_H
 #define COSDF_PROOF_RESULTS_H
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -67,9 +66,9 @@ struct ProofResults {
   std::vector<std::pair<Claim, ClaimResult>> thresholds;
   std::vector<FlushingProof> flushing;
   std::vector<ProofRow> rows;
-  double result_error_ulp = 0;                   // round to nearest, bound on |result - cos x|
-  double midpoint_distance_ulp = 0;              // a misrounded cos x lies this close to a midpoint
-  std::array<double, 4> boundary_distance_ulp{}; // per direction: cos x this close to a rounding boundary
+  double result_error_ulp = 0;                     // round to nearest, bound on |result - cos x|
+  double midpoint_distance_ulp = 0;                // a misrounded cos x lies this close to a midpoint
+  oracle::PerMode<double> boundary_distance_ulp{}; // per direction: cos x this close to a rounding boundary
 
   std::vector<std::string> failures() const; // empty: every proof holds
 };

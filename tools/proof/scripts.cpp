@@ -317,11 +317,11 @@ std::vector<Script> generate_coq_scripts(const Variant& v, const std::filesystem
   values["ROUNDED"] = coq_program(program(v.order), false);
   values["RESULT_ULP"] = f.result_ulp;
   values["MIDPOINT_ULP"] = f.midpoint_ulp;
-  for (std::size_t i = 0; i < oracle::all_modes.size(); ++i) {
-    std::string mode(oracle::name(oracle::all_modes[i]));
+  for (const oracle::Mode m : oracle::all_modes) {
+    std::string mode(oracle::name(m));
     for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    values["SUM_" + mode] = hex_float(f.sum_error[i]);
-    if (i > 0) values[mode + "_ULP"] = f.boundary_ulp[i];
+    values["SUM_" + mode] = hex_float(f.sum_error[m]);
+    if (m != oracle::Mode::nearest) values[mode + "_ULP"] = f.boundary_ulp[m];
   }
   std::vector<Script> scripts;
   for (const std::string& name : {model_coq_script, polynomial_coq_script, result_coq_script}) {

@@ -4,7 +4,6 @@
 #ifndef COSDF_PROOF_SCRIPTS_H
 #define COSDF_PROOF_SCRIPTS_H
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -101,10 +100,10 @@ inline const std::string result_theorem = "kernel_result";
 
 // The figures the end theorem states, as the proofs give them.
 struct CoqFigures {
-  std::string bound;                       // polynomial_bound(...).text
-  std::array<double, 4> sum_error{};       // max |sum - P(x)| per direction, oracle::all_modes order
-  std::string result_ulp, midpoint_ulp;    // round to nearest, in ulps, decimal_up(..., 7)
-  std::array<std::string, 4> boundary_ulp; // per direction other than nearest, in ulps
+  std::string bound;                         // polynomial_bound(...).text
+  oracle::PerMode<double> sum_error{};       // max |sum - P(x)| per direction
+  std::string result_ulp, midpoint_ulp;      // round to nearest, in ulps, decimal_up(..., 7)
+  oracle::PerMode<std::string> boundary_ulp; // per direction other than nearest, in ulps
 };
 
 // kernel_model.v, polynomial_error.v and kernel_result.v for v, from the

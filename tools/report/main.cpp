@@ -208,10 +208,11 @@ static int cosdf_report(int argc, char** argv) {
   show(polynomial_section(poly));
   show(stated_section(stated_vs_measured(poly, s)));
   show(cosdf::proof::proofs_section(proofs));
-  show(conclusion_section(poly, s,
-                          proofs.tool_failure.empty()
-                              ? format("at most %.1e", proofs.certificates.rounding[0].magnitude())
-                              : ""));
+  show(conclusion_section(
+      poly, s,
+      proofs.tool_failure.empty()
+          ? format("at most %.1e", proofs.certificates.rounding[cosdf::oracle::Mode::nearest].magnitude())
+          : ""));
 
   std::vector<std::string> failures, written;
   json summary = json::object();
