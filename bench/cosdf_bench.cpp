@@ -50,8 +50,8 @@ extern "C" [[gnu::target("avx512f")]] __m512 _ZGVeN16v_cosf(__m512);
 extern "C" [[gnu::target("avx512f")]] __m512 Sleef_cosf16_u10avx512f(__m512);
 extern "C" [[gnu::target("avx512f")]] __m512 Sleef_cosf16_u35avx512f(__m512);
 #if defined(COSDF_BENCH_CLANG)
-extern "C" void cosdf_clang_batch_avx2(const double* x, float* y, std::size_t n) noexcept;
-extern "C" void cosdf_clang_batch_avx512(const double* x, float* y, std::size_t n) noexcept;
+// The table of paths of the Clang copy (bench/CMakeLists.txt).
+extern "C" std::size_t cosdf_clang_batch_paths(__cosdf_batch_path* paths) noexcept;
 #endif
 
 namespace {
@@ -146,15 +146,35 @@ template <class T, float (*Cos)(T)> void scalar_loop(std::size_t passes) {
 }
 
 using BatchPath = void (*)(const double*, float*, std::size_t) noexcept;
+using PathTable = std::size_t (*)(__cosdf_batch_path*) noexcept;
 
-template <BatchPath Batch, std::size_t N> void batch(std::size_t passes) {
+void run_batch(BatchPath batch, std::size_t n, std::size_t passes) {
   const double* x = args().d.data();
   float* y = args().out.data();
   for (std::size_t pass = 0; pass < passes; ++pass) {
-    Batch(x, y, N);
+    batch(x, y, n);
     benchmark::ClobberMemory();
   }
 }
+
+template <BatchPath Batch, std::size_t N> void batch(std::size_t passes) { run_batch(Batch, N, passes); }
+
+// A path of a build's table by its name: the kernel has no other way to
+// them, so that a new path is added in its own file alone.
+BatchPath path_named(PathTable table, const char* name) {
+  __cosdf_batch_path paths[COSDF_MAX_BATCH_PATHS];
+  const std::size_t count = table(paths);
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::strcmp(paths[i].name, name) == 0) return paths[i].run;
+  std::fprintf(stderr, "cosdf-bench: no batch path %s in this build\n", name);
+  std::abort();
+}
+
+template <PathTable Table, const char* Name, std::size_t N> void path_batch(std::size_t passes) {
+  static const BatchPath path = path_named(Table, Name);
+  run_batch(path, N, passes);
+}
+constexpr char sse2[] = "sse2", avx2[] = "avx2", avx512[] = "avx512";
 
 __m256 libmvec_cosf(__m256 v) { return _ZGVdN8v_cosf(v); }
 __m256 sleef_cosf_u10(__m256 v) { return Sleef_cosf8_u10avx2(v); }
@@ -330,15 +350,15 @@ std::vector<std::pair<std::string, Work>> works = {
     {"cosdf_batch/1024", {batch<__cosdf_batch, 1024>, 1024, Unit::none}},
     {"cosdf_batch/65536", {batch<__cosdf_batch, 65536>, 65536, Unit::none}},
     {"cosdf_batch/4000000", {batch<__cosdf_batch, largest>, largest, Unit::none}},
-    {"sse2_batch/4000000", {batch<__cosdf_batch_sse2, largest>, largest, Unit::none}},
-    {"avx2_batch/1024", {batch<__cosdf_batch_avx2, 1024>, 1024, Unit::avx2}},
-    {"avx2_batch/4000000", {batch<__cosdf_batch_avx2, largest>, largest, Unit::avx2}},
-    {"avx512_batch/4000000", {batch<__cosdf_batch_avx512, largest>, largest, Unit::avx512}},
+    {"sse2_batch/4000000", {path_batch<__cosdf_batch_paths, sse2, largest>, largest, Unit::none}},
+    {"avx2_batch/1024", {path_batch<__cosdf_batch_paths, avx2, 1024>, 1024, Unit::avx2}},
+    {"avx2_batch/4000000", {path_batch<__cosdf_batch_paths, avx2, largest>, largest, Unit::avx2}},
+    {"avx512_batch/4000000", {path_batch<__cosdf_batch_paths, avx512, largest>, largest, Unit::avx512}},
 #if defined(COSDF_BENCH_CLANG)
-    {"clang_batch_avx2/1024", {batch<cosdf_clang_batch_avx2, 1024>, 1024, Unit::avx2}},
-    {"clang_batch_avx2/65536", {batch<cosdf_clang_batch_avx2, 65536>, 65536, Unit::avx2}},
-    {"clang_batch_avx512/1024", {batch<cosdf_clang_batch_avx512, 1024>, 1024, Unit::avx512}},
-    {"clang_batch_avx512/65536", {batch<cosdf_clang_batch_avx512, 65536>, 65536, Unit::avx512}},
+    {"clang_batch_avx2/1024", {path_batch<cosdf_clang_batch_paths, avx2, 1024>, 1024, Unit::avx2}},
+    {"clang_batch_avx2/65536", {path_batch<cosdf_clang_batch_paths, avx2, 65536>, 65536, Unit::avx2}},
+    {"clang_batch_avx512/1024", {path_batch<cosdf_clang_batch_paths, avx512, 1024>, 1024, Unit::avx512}},
+    {"clang_batch_avx512/65536", {path_batch<cosdf_clang_batch_paths, avx512, 65536>, 65536, Unit::avx512}},
 #endif
     {"glibc_cosf", {scalar_loop<float, cosf>, loop, Unit::none}},
     {"libmvec_cosf_avx2", {vector_cosf<libmvec_cosf>, loop, Unit::avx2}},

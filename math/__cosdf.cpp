@@ -472,7 +472,7 @@ extern "C" float __cosdf(double x) noexcept {
   return r;
 }
 
-extern "C" void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept {
+extern "C" COSDF_HIDDEN void __cosdf_batch_scalar(const double* x, float* y, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) y[i] = __cosdf(x[i]);
 }
 
@@ -527,12 +527,14 @@ int has_avx512f() noexcept {
 
 } // namespace
 
-extern "C" void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
+extern "C" COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, std::size_t n) noexcept {
+  batch<2>(x, y, n);
+}
 
 // AVX2 without FMA: the target adds the 256-bit registers, not fused
 // arithmetic.
-extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, float* y,
-                                                           std::size_t n) noexcept {
+extern "C" [[gnu::target("avx2")]] COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y,
+                                                                        std::size_t n) noexcept {
   batch<4>(x, y, n);
 }
 
@@ -540,20 +542,22 @@ extern "C" [[gnu::target("avx2")]] void __cosdf_batch_avx2(const double* x, floa
 // implies fma and no target option takes it away again (with no-fma GCC
 // still emits EVEX vfmadd, and Clang drops AVX-512), so only the barriers
 // keep every product apart from the sum it feeds, as on every other target.
-extern "C" [[gnu::target("avx512f")]] void __cosdf_batch_avx512(const double* x, float* y,
-                                                                std::size_t n) noexcept {
+extern "C" [[gnu::target("avx512f")]] COSDF_HIDDEN void __cosdf_batch_avx512(const double* x, float* y,
+                                                                             std::size_t n) noexcept {
   batch<8>(x, y, n);
 }
 
 #elif defined(__aarch64__)
 
-extern "C" void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
+extern "C" COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, std::size_t n) noexcept {
+  batch<2>(x, y, n);
+}
 
 #elif defined(__wasm_simd128__)
 
 // 128-bit WebAssembly SIMD, where the build enables it (-msimd128): f64x2
 // arithmetic, each lane rounded as the scalar.
-extern "C" void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) noexcept {
+extern "C" COSDF_HIDDEN void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) noexcept {
   batch<2>(x, y, n);
 }
 
@@ -562,7 +566,9 @@ extern "C" void __cosdf_batch_simd128(const double* x, float* y, std::size_t n) 
 // VSX, which every POWER7 and later has (POWER8 is the little-endian
 // baseline; big-endian builds have it from -mcpu=power7): two binary64 lanes,
 // each rounded as the scalar, with xvmuldp and xvadddp.
-extern "C" void __cosdf_batch_vsx(const double* x, float* y, std::size_t n) noexcept { batch<2>(x, y, n); }
+extern "C" COSDF_HIDDEN void __cosdf_batch_vsx(const double* x, float* y, std::size_t n) noexcept {
+  batch<2>(x, y, n);
+}
 
 #elif defined(COSDF_VX_PATH)
 
@@ -587,7 +593,8 @@ int has_vx() noexcept { return (getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0; }
 #define COSDF_VX_TARGET [[gnu::target("arch=z13")]]
 #endif
 
-extern "C" COSDF_VX_TARGET void __cosdf_batch_vx(const double* x, float* y, std::size_t n) noexcept {
+extern "C" COSDF_VX_TARGET COSDF_HIDDEN void __cosdf_batch_vx(const double* x, float* y,
+                                                              std::size_t n) noexcept {
   batch<2>(x, y, n);
 }
 

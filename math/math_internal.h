@@ -54,25 +54,10 @@ COSDF_HIDDEN float __cosdf(double x) COSDF_NOEXCEPT;
  * thread. */
 COSDF_HIDDEN void __cosdf_batch(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
 
-/* The batch's paths, for tests, benchmarks and conformance checks that force
- * one.  Each exists only on its architecture. */
-COSDF_HIDDEN void __cosdf_batch_scalar(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#if defined(__x86_64__)
-COSDF_HIDDEN void __cosdf_batch_sse2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-COSDF_HIDDEN void __cosdf_batch_avx2(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-COSDF_HIDDEN void __cosdf_batch_avx512(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#elif defined(__aarch64__)
-COSDF_HIDDEN void __cosdf_batch_neon(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#elif defined(__wasm_simd128__)
-COSDF_HIDDEN void __cosdf_batch_simd128(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#elif defined(__powerpc64__) && defined(__VSX__)
-COSDF_HIDDEN void __cosdf_batch_vsx(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#elif defined(__s390x__)
-/* Built by Clang for any s390x processor, by GCC for z13 and later only. */
-COSDF_HIDDEN void __cosdf_batch_vx(const double* x, float* y, size_t n) COSDF_NOEXCEPT;
-#endif
-
-/* One batch path of this build: its name, its function, whether this
+/* One batch path of this build, for tests, benchmarks and conformance checks
+ * that force one: they reach every path through this table alone, so that
+ * a path is added in the kernel's file and nowhere else.  Its name, its
+ * function, whether this
  * processor can run it and whether __cosdf_batch does, and the shape of its
  * loops, from which checks derive batch lengths that reach each of its
  * branches: the elements in one vector (1 for the scalar loop), the length
