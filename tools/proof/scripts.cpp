@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "domain.h"
 #include "mpfr_number.h"
@@ -350,14 +352,21 @@ std::string coq_real(double d) {
   return d < 0 ? "(-" + s + ")%xR" : s + "%xR";
 }
 
+// The parts one after the other, for the generated Coq text.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out.append(p);
+  return out;
+}
+
 // "e' x < 0" or "0 < e' x": the strict sign of f at x.
 std::string strict_sign(const std::string& f, const std::string& x, bool positive) {
-  return positive ? "0 < " + f + " " + x : f + " " + x + " < 0";
+  return positive ? cat({"0 < ", f, " ", x}) : cat({f, " ", x, " < 0"});
 }
 
 std::string conjunction(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : separator) + p;
+  for (const auto& p : parts) out.append(out.empty() ? "" : separator).append(p);
   return out;
 }
 
@@ -390,69 +399,72 @@ CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& templat
   }
   l[n + 1] = quarter_pi;
   const std::string dmax = coq_real(quarter_pi);
-  // The sign of e' on gap j (from r_j to l_{j+1}), and of e'' around zero i.
+  // The sign of e' on gap j (from r_j to l_{j+1}); around zero j + 1, e''
+  // has the sign of gap j + 1.
   const auto gap_positive = [&](std::size_t j) { return first_positive == (j % 2 == 0); };
 
   std::string lemmas, locate;
   const auto lemma = [&](const std::string& name, const std::string& statement, const std::string& proof) {
-    lemmas += "Lemma " + name + " : " + statement + ".\nProof. " + proof + " Qed.\n\n";
+    lemmas.append(cat({"Lemma ", name, " : ", statement, ".\nProof. ", proof, " Qed.\n\n"}));
+  };
+  const auto on = [](const std::string& lo, const std::string& hi, const std::string& claim) {
+    return cat({"forall x, ", lo, " <= x <= ", hi, " -> ", claim});
+  };
+  // In the proof that e' vanishes only at the zeros: x up to bound, where e'
+  // has a strict sign, or beyond it.
+  const auto excluded = [&](const std::string& bound, const std::string& sign_lemma) {
+    locate.append(cat({"  destruct (Rle_lt_dec x ", bound, "). { exfalso. pose proof (", sign_lemma,
+                       " x ltac:(lra)). lra. }\n"}));
   };
   const std::string r0 = coq_real(r[0]);
-  lemma("e''_near_0", "forall x, 0 <= x <= " + r0 + " -> " + strict_sign("e''", "x", first_positive),
-        "intros x Hx. sign x.");
-  lemma("e'_near_0", "forall x, 0 < x <= " + r0 + " -> " + strict_sign("e'", "x", first_positive),
-        std::string("exact (") + (first_positive ? "start_rising" : "start_falling") + " _ e''_near_0).");
-  const auto excluded = [](const std::string& bound, const std::string& lemma_name) {
-    return "  destruct (Rle_lt_dec x " + bound + "). { exfalso. pose proof (" + lemma_name +
-           " x ltac:(lra)). lra. }\n";
-  };
-  locate += excluded(r0, "e'_near_0");
-  std::vector<std::string> zeros, exists_proof, witnesses, disjunction;
+  lemma("e''_near_0", on("0", r0, strict_sign("e''", "x", first_positive)), "intros x Hx. sign x.");
+  lemma("e'_near_0", cat({"forall x, 0 < x <= ", r0, " -> ", strict_sign("e'", "x", first_positive)}),
+        cat({"exact (", first_positive ? "start_rising" : "start_falling", " _ e''_near_0)."}));
+  excluded(r0, "e'_near_0");
+  std::vector<std::string> zeros, witnesses, disjunction;
+  std::string exists_proof;
   for (std::size_t j = 0; j <= n; ++j) {
     const std::string gap = "e'_gap_" + std::to_string(j);
-    lemma(gap,
-          "forall x, " + coq_real(r[j]) + " <= x <= " + coq_real(l[j + 1]) + " -> " +
-              strict_sign("e'", "x", gap_positive(j)),
+    lemma(gap, on(coq_real(r[j]), coq_real(l[j + 1]), strict_sign("e'", "x", gap_positive(j))),
           "intros x Hx. sign x.");
     if (j == n) {
-      locate += "  exfalso. pose proof (" + gap + " x ltac:(lra)). lra.";
+      locate.append(cat({"  exfalso. pose proof (", gap, " x ltac:(lra)). lra."}));
       break;
     }
-    locate += excluded(coq_real(l[j + 1]), gap);
-    const std::size_t i = j + 1;
-    const std::string k = std::to_string(i), z = "z" + k;
-    const std::string a = coq_real(c[j].lo), b = coq_real(c[j].hi), li = coq_real(l[i]), ri = coq_real(r[i]);
+    excluded(coq_real(l[j + 1]), gap);
+    const std::string k = std::to_string(j + 1), z = "z" + k;
+    const std::string a = coq_real(c[j].lo), b = coq_real(c[j].hi), li = coq_real(l[j + 1]),
+                      ri = coq_real(r[j + 1]);
     const bool rising = !gap_positive(j);
-    lemma("e''_around_" + k, "forall x, " + li + " <= x <= " + ri + " -> " + strict_sign("e''", "x", rising),
-          "intros x Hx. sign x.");
+    lemma("e''_around_" + k, on(li, ri, strict_sign("e''", "x", rising)), "intros x Hx. sign x.");
     lemma("e'_at_a_" + k, strict_sign("e'", a, !rising), "value.");
     lemma("e'_at_b_" + k, strict_sign("e'", b, rising), "value.");
     lemma("zero_" + k,
-          "exists z, " + a + " < z < " + b + " /\\ e' z = 0 /\\ forall y, " + li + " <= y <= " + ri +
-              " -> e' y = 0 -> y = z",
-          std::string("apply (") + (rising ? "one_zero_rising " : "one_zero_falling ") + li + " " + ri + " " +
-              a + " " + b + "); [lra | lra | lra | exact e'_at_a_" + k + " | exact e'_at_b_" + k +
-              " | exact e''_around_" + k + "].");
-    zeros.push_back("(" + a + " < " + z + " < " + b + " /\\ e' " + z + " = 0)");
-    exists_proof.push_back("  destruct zero_" + k + " as [" + z + " [H" + k + " [E" + k + " U" + k +
-                           "]]].\n");
+          cat({"exists z, ", a, " < z < ", b, " /\\ e' z = 0 /\\ forall y, ", li, " <= y <= ", ri,
+               " -> e' y = 0 -> y = z"}),
+          cat({"apply (", rising ? "one_zero_rising " : "one_zero_falling ", li, " ", ri, " ", a, " ", b,
+               "); [lra | lra | lra | exact e'_at_a_", k, " | exact e'_at_b_", k, " | exact e''_around_", k,
+               "]."}));
+    zeros.push_back(cat({"(", a, " < ", z, " < ", b, " /\\ e' ", z, " = 0)"}));
+    exists_proof.append(cat({"  destruct zero_", k, " as [", z, " [H", k, " [E", k, " U", k, "]]].\n"}));
     witnesses.push_back(z);
     disjunction.push_back("x = " + z);
-    locate += "  destruct (Rle_lt_dec x " + ri + "). { pose proof (U" + k + " x ltac:(lra) Ex). tauto. }\n";
+    locate.append(
+        cat({"  destruct (Rle_lt_dec x ", ri, "). { pose proof (U", k, " x ltac:(lra) Ex). tauto. }\n"}));
   }
-  zeros.push_back("(forall x : R, 0 < x <= " + dmax + " -> e' x = 0 -> " + conjunction(disjunction, " \\/ ") +
-                  ")");
+  zeros.push_back(
+      cat({"(forall x : R, 0 < x <= ", dmax, " -> e' x = 0 -> ", conjunction(disjunction, " \\/ "), ")"}));
   const std::string critical =
-      "exists " + conjunction(witnesses, " ") + " : R, " + conjunction(zeros, " /\\ ");
-  std::string proof;
-  for (const auto& d : exists_proof) proof += d;
-  proof += "  exists " + conjunction(witnesses, ", ") + ".\n";
-  for (std::size_t i = 1; i <= n; ++i)
-    proof += "  split; [exact (conj H" + std::to_string(i) + " E" + std::to_string(i) + ")|].\n";
-  proof += "  intros x Hx Ex.\n" + locate;
+      cat({"exists ", conjunction(witnesses, " "), " : R, ", conjunction(zeros, " /\\ ")});
+  std::string proof = exists_proof + "  exists " + conjunction(witnesses, ", ") + ".\n";
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    proof.append(cat({"  split; [exact (conj H", k, " E", k, ")|].\n"}));
+  }
+  proof.append("  intros x Hx Ex.\n").append(locate);
   lemmas += "(* Exactly one zero of e' in each isolating interval: the parts cover\n"
             "   (0, dmax], and e' vanishes only on the parts around them. *)\n";
-  lemmas += "Lemma critical_points : " + critical + ".\nProof.\n" + proof + "\nQed.\n\n";
+  lemmas.append(cat({"Lemma critical_points : ", critical, ".\nProof.\n", proof, "\nQed.\n\n"}));
 
   std::vector<std::string> statement{"(forall x : R, is_derive (fun t : R => cos t - P t) x (e' x))",
                                      "(" + critical + ")"};
@@ -461,7 +473,7 @@ CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& templat
   for (const auto* points : {&p.extrema, &p.values}) {
     for (const Point& pt : *points) {
       const std::string name = "value_" + std::to_string(++index), x = coq_real(pt.x);
-      const std::string s = coq_real(pt.e.lo) + " <= cos " + x + " - P " + x + " <= " + coq_real(pt.e.hi);
+      const std::string s = cat({coq_real(pt.e.lo), " <= cos ", x, " - P ", x, " <= ", coq_real(pt.e.hi)});
       lemma(name, s, "value.");
       statement.push_back(s);
       names.push_back(name);
@@ -469,7 +481,7 @@ CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& templat
   }
   lemmas.erase(lemmas.size() - 2); // the blank line after the last lemma
   std::string term = names.back();
-  for (std::size_t i = names.size() - 1; i-- > 0;) term = "(conj " + names[i] + " " + term + ")";
+  for (std::size_t i = names.size() - 1; i-- > 0;) term = cat({"(conj ", names[i], " ", term, ")"});
 
   const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
   std::map<std::string, std::string> values;
