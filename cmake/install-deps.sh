@@ -48,7 +48,7 @@ for group in "$@"; do
   case $group in
   report) packages+=("${report[@]}") ;;
   check) packages+=("${check[@]}") ;;
-  proof) packages+=(coq libcoq-gappa libcoq-flocq libcoq-interval) ;; # Coq re-checks the proofs
+  proof) packages+=(coq libcoq-gappa libcoq-flocq libcoq-interval libcoq-coquelicot) ;; # Coq re-checks the proofs
   *) echo "unknown group '$group' (report, check, proof)" >&2; exit 2 ;;
   esac
 done

@@ -5,9 +5,10 @@
 // runs Sollya, Gappa and the threshold proofs, and prints the proved
 // figures.  With --coq it also has Coq check Gappa's proofs in every mode,
 // the round-to-nearest chain (CoqInterval for the polynomial), the theorem
-// about the binary32 result in every mode that rests on them, and the
+// about the binary32 result in every mode that rests on them, the
 // thresholds stated at a single argument (Flocq's arithmetic, by
-// computation).
+// computation), and Sollya's count of the polynomial's extrema and its
+// values of the polynomial's error (Coquelicot and CoqInterval).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
@@ -286,6 +287,42 @@ std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesyst
   return failure.substr(0, failure.find('\n'));
 }
 
+// Coq checks Sollya's count of the polynomial's interior extrema and its
+// values of cos x - P(x) (polynomial_extrema.v, from the certificate):
+// Coquelicot for the derivatives, CoqInterval for every sign and enclosure.
+// coqc stops at the first lemma it rejects, which the failure names.
+Checked check_extrema(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                      const std::filesystem::path& work, const cosdf::proof::PolynomialCertificate& p) {
+  using namespace cosdf::proof;
+  std::string beyond;
+  for (std::size_t i = 1; i < p.values.size(); ++i)
+    beyond += (i == 1 ? "" : ", ") + cosdf::tools::format("%g", p.values[i].x);
+  Checked c{"  " + extrema_coq_script + ": (cos x - P(x))' has exactly " + std::to_string(p.critical.size()) +
+                " zeros in (0, pi/4], one strictly inside each of\n  Sollya's isolating intervals; " +
+                "cos x - P(x) at the " + std::to_string(p.extrema.size()) +
+                " located extrema, at pi/4 and at " + beyond +
+                "\n  within Sollya's enclosures (Coquelicot's derivatives, CoqInterval)",
+            ""};
+  CoqExtrema x;
+  try {
+    x = extrema_script(v, templates, p);
+    write_scripts({x.script}, work);
+  } catch (const std::exception& e) {
+    c.failure = "cannot write " + extrema_coq_script + ": " + e.what();
+    return c;
+  }
+  c.failure = coq_check(work / extrema_coq_script, work, extrema_theorem, x.statement);
+  const std::string output = c.failure.substr(c.failure.find('\n') + 1);
+  if (c.failure.rfind("Coq rejects", 0) == 0) {
+    const std::string lemma = rejected_lemma(x.script.text, output);
+    c.failure = "Coq rejects " + extrema_coq_script + (lemma.empty() ? "" : " at " + lemma) + "\n" + output;
+  } else if (c.failure.rfind("Coq does not state", 0) == 0) {
+    // The statement runs to two thousand characters on its line: named, not quoted.
+    c.failure = "Coq does not state " + extrema_theorem + " as Sollya's zeros and enclosures\n" + output;
+  }
+  return c;
+}
+
 // The binary32 statements for any sum within E of any real c in [1/2, 1],
 // the template checked as it is.
 std::string check_binary32(const std::filesystem::path& templates, const std::filesystem::path& work) {
@@ -353,8 +390,8 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
                                         const std::set<std::string>& only) {
   using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
-    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq and "
-            "libcoq-interval: cmake/install-deps.sh, then configure again)"};
+    return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq, "
+            "libcoq-interval and libcoq-coquelicot: cmake/install-deps.sh, then configure again)"};
   if (!r.tool_failure.empty()) return {"the proof tools failed, so there is nothing for Coq to check"};
   const auto selected = [&](const std::string& p) { return only.empty() || only.contains(p); };
   const auto skipped = [](const std::string& file) {
@@ -371,21 +408,25 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
     skipped(binary32_coq_library);
   }
 
-  // The kernel's model and the polynomial's bound, for the chain and the end
-  // theorem; CoqInterval's bound runs beside Gappa's proofs.
-  const bool chain = selected("chain"), result = selected("result");
+  // The kernel's model, for the polynomial's bound, the chain, the end
+  // theorem and the extrema; CoqInterval's proofs run beside Gappa's.
+  const bool chain = selected("chain"), result = selected("result"), extrema = selected("extrema");
   const CoqFigures figures = coq_figures(r);
   std::future<std::string> polynomial;
+  std::future<Checked> extrema_check;
   std::string model_failure;
-  if (chain || result) {
+  if (chain || result || extrema) {
     write_scripts(generate_coq_scripts(v, templates, figures), work);
     model_failure = first_line(coq_compile(work / model_coq_script, work));
-    if (model_failure.empty())
-      polynomial = std::async(std::launch::async, [&] {
-        return coq_check(work / polynomial_coq_script, work, polynomial_theorem, "forall x : R,",
-                         {figures.bound});
-      });
   }
+  if (model_failure.empty() && (chain || result))
+    polynomial = std::async(std::launch::async, [&] {
+      return coq_check(work / polynomial_coq_script, work, polynomial_theorem, "forall x : R,",
+                       {figures.bound});
+    });
+  if (model_failure.empty() && extrema)
+    extrema_check = std::async(std::launch::async,
+                               [&] { return check_extrema(v, templates, work, r.certificates.polynomial); });
   const std::vector<std::string> rounding = check_rounding(templates, work, r, only);
   failures.insert(failures.end(), rounding.begin(), rounding.end());
   rests_on_failure = rests_on_failure || !rounding.empty();
@@ -394,10 +435,24 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
   } else {
     skipped(thresholds_coq_script);
   }
+  // Sollya's extrema, which rest on nothing else checked here.
+  const auto report_extrema = [&] {
+    if (!extrema)
+      skipped(extrema_coq_script);
+    else if (!extrema_check.valid())
+      std::printf("  %s: not checked, as %s failed\n", extrema_coq_script.c_str(), model_coq_script.c_str());
+    else if (const std::string f = report(extrema_check.get()); !f.empty())
+      failures.push_back(f);
+  };
   if (!(chain || result)) {
+    if (!model_failure.empty()) {
+      std::printf("  %s: REJECTED: %s\n", model_coq_script.c_str(), model_failure.c_str());
+      failures.push_back(model_failure);
+    }
     skipped(polynomial_coq_script);
     skipped("chain_nearest.v");
     skipped(result_coq_script);
+    report_extrema();
     return failures;
   }
   std::string polynomial_failure = model_failure;
@@ -427,6 +482,7 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
     std::printf("  %s: not checked, as proofs it rests on failed\n", result_coq_script.c_str());
   else if (const std::string f = report(result_check.get()); !f.empty())
     failures.push_back(f);
+  report_extrema();
   return failures;
 }
 
@@ -445,16 +501,16 @@ static int cosdf_prove(int argc, char** argv) {
       ->capture_default_str();
   app.add_flag("--coq", coq,
                "also have Coq check the rounding errors' proofs, the single-argument thresholds, the nearest "
-               "chain and the theorem about the result");
+               "chain, the theorem about the result and the polynomial's extrema and values");
   // A control that damages one proof needs Coq to check only the proofs it
   // damages: each takes Coq up to 40 s.
   std::vector<std::string> coq_proofs;
   app.add_option("--coq-proofs", coq_proofs,
                  "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, chain, "
-                 "binary32, and result, which brings the five it rests on)")
+                 "binary32, extrema, and result, which brings the five it rests on)")
       ->delimiter(',')
-      ->check(CLI::IsMember(
-          {"nearest", "upward", "downward", "towardzero", "thresholds", "chain", "binary32", "result"}));
+      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "chain", "binary32",
+                             "extrema", "result"}));
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
 
@@ -473,7 +529,8 @@ static int cosdf_prove(int argc, char** argv) {
   auto failures = proofs.failures;
   if (coq) {
     std::printf("Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial,\n"
-                "Flocq for the binary32 result and the thresholds stated at a single argument)\n");
+                "Flocq for the binary32 result and the thresholds stated at a single argument, Coquelicot\n"
+                "and CoqInterval for the polynomial's extrema)\n");
     std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
     if (only.contains("result")) only.insert({"nearest", "upward", "downward", "towardzero", "binary32"});
     for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);

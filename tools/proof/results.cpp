@@ -86,6 +86,10 @@ ProofRow evaluation_row(const KernelAgreement& a) {
 } // namespace
 
 std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Measured* m) {
+  // The count, the extrema's values and the values beyond are also proved
+  // by Coq under make proof (cosdf-prove --coq, proof/polynomial_extrema.v.in,
+  // from this certificate): the rows are made before any Coq check runs.
+  const std::string coq = "Sollya; Coq (make proof)";
   std::vector<ProofRow> rows;
   rows.push_back({"sup |cos x - P(x)|, |x| <= pi/4", format("<= %.3g", stated::polynomial_error),
                   m ? format("%.4e", m->polynomial_max_abs) : "-", enclosure("%.15e", p.supnorm),
@@ -100,7 +104,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
                       : "undecided on " + count(p.undecided.size()) + " interval(s)",
                   p.undecided.empty() && p.critical.size() == std::size(peaks) &&
                       (!m || m->polynomial_extrema.size() == std::size(peaks)),
-                  false, "Sollya"});
+                  false, coq});
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
@@ -122,7 +126,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
                     isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
                         format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0),
-                    false, "Sollya"});
+                    false, coq});
   }
   std::vector<const char*> at{stated::polynomial_error_at_quarter_pi};
   for (const auto& v : stated::polynomial_error_beyond) at.push_back(v.value);
@@ -138,7 +142,7 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
       measured = format("%.3e", m->polynomial_beyond[i - 1].second);
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
-                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i]), false, "Sollya"});
+                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i]), false, coq});
   }
   return rows;
 }

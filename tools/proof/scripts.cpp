@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "domain.h"
 #include "mpfr_number.h"
@@ -330,6 +332,171 @@ std::vector<Script> generate_coq_scripts(const Variant& v, const std::filesystem
     scripts.push_back({name, fill(read(template_dir / template_name), values, template_name)});
   }
   return scripts;
+}
+
+} // namespace cosdf::proof
+
+namespace cosdf::proof {
+namespace {
+
+// d as Coq prints a real literal: hexadecimal with the scope key %xR, its
+// exponent left out when it is 0, a negative one in parentheses; 0, 1 and -1
+// as integers, which is what Coq reads 0x0p0 and 0x1p0 as.  The file
+// writes every literal so, and Check then prints the theorem as written.
+std::string coq_real(double d) {
+  if (d == 0 || std::fabs(d) == 1) return d < 0 ? "-1" : d == 0 ? "0" : "1";
+  if (!std::isnormal(d)) throw std::invalid_argument("no Coq literal for " + hex_float(d));
+  std::string s = hex_float(std::fabs(d)); // 0x1.8p+0, as printf's %a writes it
+  if (const std::size_t plus = s.find("p+"); plus != std::string::npos) s.erase(plus + 1, 1);
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, "p0") == 0) s.erase(s.size() - 2);
+  return d < 0 ? "(-" + s + ")%xR" : s + "%xR";
+}
+
+// The parts one after the other, for the generated Coq text.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out.append(p);
+  return out;
+}
+
+// "e' x < 0" or "0 < e' x": the strict sign of f at x.
+std::string strict_sign(const std::string& f, const std::string& x, bool positive) {
+  return positive ? cat({"0 < ", f, " ", x}) : cat({f, " ", x, " < 0"});
+}
+
+std::string conjunction(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (const auto& p : parts) out.append(out.empty() ? "" : separator).append(p);
+  return out;
+}
+
+} // namespace
+
+CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& template_dir,
+                          const PolynomialCertificate& p) {
+  const std::vector<Enclosure64>& c = p.critical;
+  if (c.empty()) throw std::runtime_error("Sollya isolated no zero of e'");
+  if (!p.undecided.empty()) throw std::runtime_error("Sollya left part of the domain undecided");
+  // e''(0) = -1 - 2 K2: 2 K2 is exact and the sum's sign is its rounded
+  // value's.  e' has that sign on (0, the first zero), and alternates.
+  const double e2_0 = -1 - 2 * v.coefficients.k(2);
+  if (e2_0 == 0) throw std::runtime_error("e''(0) = -1 - 2 K2 is zero");
+  const bool first_positive = e2_0 > 0;
+  const std::size_t n = c.size();
+  // The parts: [0, r_0]; around zero i (1..n), [l_i, r_i], a quarter of the
+  // way to the neighbouring isolating intervals' middles (0 and dmax at the
+  // ends), where e'' is far from zero; and the gaps between.  Only hints:
+  // Coq checks that they order the isolating intervals (lra) and the signs
+  // on every part.
+  std::vector<double> middle{0};
+  for (const auto& i : c) middle.push_back((i.lo + i.hi) / 2);
+  middle.push_back(quarter_pi);
+  std::vector<double> l(n + 2), r(n + 1);
+  r[0] = middle[1] / 4;
+  for (std::size_t i = 1; i <= n; ++i) {
+    l[i] = middle[i] - (middle[i] - middle[i - 1]) / 4;
+    r[i] = middle[i] + (middle[i + 1] - middle[i]) / 4;
+  }
+  l[n + 1] = quarter_pi;
+  const std::string dmax = coq_real(quarter_pi);
+  // The sign of e' on gap j (from r_j to l_{j+1}); around zero j + 1, e''
+  // has the sign of gap j + 1.
+  const auto gap_positive = [&](std::size_t j) { return first_positive == (j % 2 == 0); };
+
+  std::string lemmas, locate;
+  const auto lemma = [&](const std::string& name, const std::string& statement, const std::string& proof) {
+    lemmas.append(cat({"Lemma ", name, " : ", statement, ".\nProof. ", proof, " Qed.\n\n"}));
+  };
+  const auto on = [](const std::string& lo, const std::string& hi, const std::string& claim) {
+    return cat({"forall x, ", lo, " <= x <= ", hi, " -> ", claim});
+  };
+  // In the proof that e' vanishes only at the zeros: x up to bound, where e'
+  // has a strict sign, or beyond it.
+  const auto excluded = [&](const std::string& bound, const std::string& sign_lemma) {
+    locate.append(cat({"  destruct (Rle_lt_dec x ", bound, "). { exfalso. pose proof (", sign_lemma,
+                       " x ltac:(lra)). lra. }\n"}));
+  };
+  const std::string r0 = coq_real(r[0]);
+  lemma("e''_near_0", on("0", r0, strict_sign("e''", "x", first_positive)), "intros x Hx. sign x.");
+  lemma("e'_near_0", cat({"forall x, 0 < x <= ", r0, " -> ", strict_sign("e'", "x", first_positive)}),
+        cat({"exact (", first_positive ? "start_rising" : "start_falling", " _ e''_near_0)."}));
+  excluded(r0, "e'_near_0");
+  std::vector<std::string> zeros, witnesses, disjunction;
+  std::string exists_proof;
+  for (std::size_t j = 0; j <= n; ++j) {
+    const std::string gap = "e'_gap_" + std::to_string(j);
+    lemma(gap, on(coq_real(r[j]), coq_real(l[j + 1]), strict_sign("e'", "x", gap_positive(j))),
+          "intros x Hx. sign x.");
+    if (j == n) {
+      locate.append(cat({"  exfalso. pose proof (", gap, " x ltac:(lra)). lra."}));
+      break;
+    }
+    excluded(coq_real(l[j + 1]), gap);
+    const std::string k = std::to_string(j + 1), z = "z" + k;
+    const std::string a = coq_real(c[j].lo), b = coq_real(c[j].hi), li = coq_real(l[j + 1]),
+                      ri = coq_real(r[j + 1]);
+    const bool rising = !gap_positive(j);
+    lemma("e''_around_" + k, on(li, ri, strict_sign("e''", "x", rising)), "intros x Hx. sign x.");
+    lemma("e'_at_a_" + k, strict_sign("e'", a, !rising), "value.");
+    lemma("e'_at_b_" + k, strict_sign("e'", b, rising), "value.");
+    lemma("zero_" + k,
+          cat({"exists z, ", a, " < z < ", b, " /\\ e' z = 0 /\\ forall y, ", li, " <= y <= ", ri,
+               " -> e' y = 0 -> y = z"}),
+          cat({"apply (", rising ? "one_zero_rising " : "one_zero_falling ", li, " ", ri, " ", a, " ", b,
+               "); [lra | lra | lra | exact e'_at_a_", k, " | exact e'_at_b_", k, " | exact e''_around_", k,
+               "]."}));
+    zeros.push_back(cat({"(", a, " < ", z, " < ", b, " /\\ e' ", z, " = 0)"}));
+    exists_proof.append(cat({"  destruct zero_", k, " as [", z, " [H", k, " [E", k, " U", k, "]]].\n"}));
+    witnesses.push_back(z);
+    disjunction.push_back("x = " + z);
+    locate.append(
+        cat({"  destruct (Rle_lt_dec x ", ri, "). { pose proof (U", k, " x ltac:(lra) Ex). tauto. }\n"}));
+  }
+  zeros.push_back(
+      cat({"(forall x : R, 0 < x <= ", dmax, " -> e' x = 0 -> ", conjunction(disjunction, " \\/ "), ")"}));
+  const std::string critical =
+      cat({"exists ", conjunction(witnesses, " "), " : R, ", conjunction(zeros, " /\\ ")});
+  std::string proof = exists_proof + "  exists " + conjunction(witnesses, ", ") + ".\n";
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    proof.append(cat({"  split; [exact (conj H", k, " E", k, ")|].\n"}));
+  }
+  proof.append("  intros x Hx Ex.\n").append(locate);
+  lemmas += "(* Exactly one zero of e' in each isolating interval: the parts cover\n"
+            "   (0, dmax], and e' vanishes only on the parts around them. *)\n";
+  lemmas.append(cat({"Lemma critical_points : ", critical, ".\nProof.\n", proof, "\nQed.\n\n"}));
+
+  std::vector<std::string> statement{"(forall x : R, is_derive (fun t : R => cos t - P t) x (e' x))",
+                                     "(" + critical + ")"};
+  std::vector<std::string> names{"e'_derive", "critical_points"};
+  std::size_t index = 0;
+  for (const auto* points : {&p.extrema, &p.values}) {
+    for (const Point& pt : *points) {
+      const std::string name = "value_" + std::to_string(++index), x = coq_real(pt.x);
+      const std::string s = cat({coq_real(pt.e.lo), " <= cos ", x, " - P ", x, " <= ", coq_real(pt.e.hi)});
+      lemma(name, s, "value.");
+      statement.push_back(s);
+      names.push_back(name);
+    }
+  }
+  lemmas.erase(lemmas.size() - 2); // the blank line after the last lemma
+  std::string term = names.back();
+  for (std::size_t i = names.size() - 1; i-- > 0;) term = cat({"(conj ", names[i], " ", term, ")"});
+
+  const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
+  std::map<std::string, std::string> values;
+  values["ORIGIN"] = "Generated from proof/polynomial_extrema.v.in, " +
+                     std::string(oracle ? "the coefficients of oracle/coefficients.h"
+                                        : "coefficients given on the command line") +
+                     ", the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
+                     ") and Sollya's certificate (polynomial.sollya) by the run that proves it; every run "
+                     "writes it anew, so an edit here proves nothing.";
+  values["LEMMAS"] = lemmas;
+  values["STATEMENT"] = conjunction(statement, " /\\ ");
+  values["PROOF"] = "  exact " + term + ".";
+  return {{extrema_coq_script,
+           fill(read(template_dir / "polynomial_extrema.v.in"), values, "polynomial_extrema.v.in")},
+          values["STATEMENT"]};
 }
 
 } // namespace cosdf::proof

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "certify.h"
 #include "evaluation.h"
 #include "rounding.h"
 #include "stated_accuracy.h"
@@ -105,6 +106,24 @@ struct CoqFigures {
   std::string result_ulp, midpoint_ulp;      // round to nearest, in ulps, decimal_up(..., 7)
   oracle::PerMode<std::string> boundary_ulp; // per direction other than nearest, in ulps
 };
+
+// For the Coq check of the polynomial's extrema and values: from
+// Sollya's certificate and proof/polynomial_extrema.v.in, a theorem that e'
+// (the derivative of cos x - P(x), written out) has exactly one zero
+// strictly inside each isolating interval and none elsewhere in (0, dmax],
+// and that cos x - P(x) lies in Sollya's enclosure at each located
+// extremum and at each value's point.  statement is the theorem as Check
+// prints it, which the file writes the same way.  Throws if the template is
+// missing, if Sollya isolated no zero or left part of the domain undecided,
+// or if e''(0) = -1 - 2 K2, whose sign the proof starts from, is zero.
+inline const std::string extrema_coq_script = "polynomial_extrema.v";
+inline const std::string extrema_theorem = "polynomial_extrema";
+struct CoqExtrema {
+  Script script;
+  std::string statement;
+};
+CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& template_dir,
+                          const PolynomialCertificate& p);
 
 // kernel_model.v, polynomial_error.v and kernel_result.v for v, from the
 // templates of the same names (.in) in template_dir.
