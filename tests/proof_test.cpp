@@ -311,6 +311,63 @@ TEST_P(ExtremaRows, HoldOnlyForTheCertifiedCount) {
 
 INSTANTIATE_TEST_SUITE_P(Certificates, ExtremaRows, testing::ValuesIn(extrema_cases));
 
+// A row that proves a figure checks the report's measurement of it against
+// the statement too: the grid's extrema where and as large as stated, and
+// the values at pi/4 and beyond to the stated digits.  The measurements are
+// values that round to the stated digits, then each damaged in one place;
+// the certificate is Sollya's output for the kernel's polynomial.
+struct MeasuredCase {
+  const char* name;
+  void (*damage)(cosdf::proof::Measured&);
+  std::vector<std::string> failing; // the rows' figures
+};
+
+void PrintTo(const MeasuredCase& c, std::ostream* os) { *os << c.name; }
+
+const MeasuredCase measured_cases[] = {
+    {"as stated", [](cosdf::proof::Measured&) {}, {}},
+    {"second extremum elsewhere",
+     [](cosdf::proof::Measured& m) { m.polynomial_extrema[1].first = 0.4510; },
+     {"extremum 2 of cos x - P(x)"}},
+    {"third extremum smaller",
+     [](cosdf::proof::Measured& m) { m.polynomial_extrema[2].second = -5.300e-11; },
+     {"extremum 3 of cos x - P(x)"}},
+    {"last extremum not found",
+     [](cosdf::proof::Measured& m) { m.polynomial_extrema.pop_back(); },
+     {"interior extrema of cos x - P(x), 0 < x <= pi/4", "extremum 4 of cos x - P(x)"}},
+    {"value at pi/4 off",
+     [](cosdf::proof::Measured& m) { m.polynomial_at_quarter_pi = -5.370e-11; },
+     {"cos x - P(x) at pi/4"}},
+    {"value at 1 off",
+     [](cosdf::proof::Measured& m) { m.polynomial_beyond[1].second = -3.5e-08; },
+     {"cos x - P(x) at 1"}},
+};
+
+class MeasuredRows : public testing::TestWithParam<MeasuredCase> {};
+
+TEST_P(MeasuredRows, FailWhereTheMeasurementMissesTheStatement) {
+  const auto certificate = cosdf::proof::parse_sollya(
+      "supnorm 0x1.d809c4b80edb7p-35 0x1.d809c4b80edb8p-35\n" + four_critical + sollya_extrema +
+      "value 0x1.921fb54442d18p-1 -0x1.d7ee39bdbb83fp-35 -0x1.d7ee39bdbb83ep-35\n"
+      "value 0x1.999999999999ap-1 -0x1.93a8ce90b1d7ep-33 -0x1.93a8ce90b1d7dp-33\n"
+      "value 0x1p0 -0x1.266d8259b19b8p-25 -0x1.266d8259b19b7p-25\n"
+      "value 0x1.8p0 -0x1.e979cca8d2a14p-18 -0x1.e979cca8d2a13p-18\n");
+  cosdf::proof::Measured m;
+  m.polynomial_max_abs = 5.3664e-11;
+  m.polynomial_extrema = {
+      {0.21182, -5.3664e-11}, {0.45040, 5.3664e-11}, {0.63108, -5.3664e-11}, {0.74594, 5.3664e-11}};
+  m.polynomial_at_quarter_pi = -5.3652e-11;
+  m.polynomial_beyond = {{0.8, -1.836e-10}, {1, -3.428e-08}, {1.5, -7.294e-06}};
+  GetParam().damage(m);
+  const auto rows = cosdf::proof::polynomial_rows(certificate, &m);
+  ASSERT_EQ(rows.size(), 10u);
+  const auto& failing = GetParam().failing;
+  for (const auto& row : rows)
+    EXPECT_EQ(row.pass, std::find(failing.begin(), failing.end(), row.figure) == failing.end()) << row.figure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Measurements, MeasuredRows, testing::ValuesIn(measured_cases));
+
 // The kernel's coefficients are read from its source by a strict parser:
 // the bits of math/__cosdf.cpp, as its static_asserts state them, and a
 // refusal of every definition that the parser could misread or miss.

@@ -524,7 +524,7 @@ static int cosdf_prove(int argc, char** argv) {
   const cosdf::proof::Variant v = options.variant();
   std::printf("cosdf-prove: %s\n", v.describe().c_str());
   const cosdf::proof::ProofResults r = cosdf::proof::run_proofs(v, templates, work, kernel, nullptr);
-  const cosdf::tools::Section proofs = cosdf::proof::proofs_section(r);
+  const cosdf::tools::Section proofs = cosdf::proof::figures_section(r, {});
   cosdf::tools::print_text(proofs);
   auto failures = proofs.failures;
   if (coq) {

@@ -58,7 +58,7 @@ ProofRow coefficient_row(const KernelAgreement& a, const std::filesystem::path& 
           a.coefficients_failure.empty(),
           false,
           "source parser (C++)",
-          true};
+          ProofRow::Basis::kernel_comparison};
 }
 
 ProofRow evaluation_row(const KernelAgreement& a) {
@@ -80,7 +80,7 @@ ProofRow evaluation_row(const KernelAgreement& a) {
           a.compared > 0 && a.mismatches.empty() && a.refused.empty(),
           false,
           "MPFR against the kernel (C++)",
-          true};
+          ProofRow::Basis::kernel_comparison};
 }
 
 } // namespace
@@ -108,10 +108,15 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
     const std::string stated = std::string(peaks[i].value) + " at " + peaks[i].where;
-    std::string measured = "-";
-    if (m && i < m->polynomial_extrema.size())
-      measured = format("%.4e", m->polynomial_extrema[i].second) + " at " +
-                 format("%.5f", m->polynomial_extrema[i].first);
+    // The report's grid must find the extremum where it is stated, to the
+    // stated digits, as the certificate does.
+    std::string measured = m ? "missing" : "-";
+    bool measured_agrees = !m;
+    if (m && i < m->polynomial_extrema.size()) {
+      const auto [x, e] = m->polynomial_extrema[i];
+      measured = format("%.4e", e) + " at " + format("%.5f", x);
+      measured_agrees = format("%.3e", e) == peaks[i].value && format("%.4f", x) == peaks[i].where;
+    }
     if (i >= p.extrema.size() || p.extrema.size() != std::size(peaks)) {
       rows.push_back({figure, stated, measured,
                       format("%.0f extrema found", static_cast<double>(p.extrema.size())), false, false,
@@ -125,7 +130,8 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
     const bool isolated = i < p.critical.size() && p.critical[i].lo <= e.x && e.x <= p.critical[i].hi;
     rows.push_back({figure, stated, measured, format("%.6e", e.e.lo) + " at " + format("%.5f", e.x),
                     isolated && rounds_to("%.3e", e.e, peaks[i].value) &&
-                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0),
+                        format("%.4f", e.x) == peaks[i].where && (e.e.lo > 0 || e.e.hi < 0) &&
+                        measured_agrees,
                     false, coq});
   }
   std::vector<const char*> at{stated::polynomial_error_at_quarter_pi};
@@ -137,12 +143,15 @@ std::vector<ProofRow> polynomial_rows(const PolynomialCertificate& p, const Meas
       continue;
     }
     const Point& v = p.values[i];
-    std::string measured = "-";
-    if (m && i == 0) measured = format("%.4e", m->polynomial_at_quarter_pi);
-    if (m && i > 0 && i - 1 < m->polynomial_beyond.size())
-      measured = format("%.3e", m->polynomial_beyond[i - 1].second);
+    std::string measured = m ? "missing" : "-";
+    bool measured_agrees = !m;
+    if (m && (i == 0 || i - 1 < m->polynomial_beyond.size())) {
+      const double e = i == 0 ? m->polynomial_at_quarter_pi : m->polynomial_beyond[i - 1].second;
+      measured = format(i == 0 ? "%.4e" : "%.3e", e);
+      measured_agrees = format(digits, e) == at[i];
+    }
     rows.push_back({i == 0 ? "cos x - P(x) at pi/4" : "cos x - P(x) at " + format("%g", v.x), at[i], measured,
-                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i]), false, coq});
+                    enclosure("%.6e", v.e), rounds_to(digits, v.e, at[i]) && measured_agrees, false, coq});
   }
   return rows;
 }
@@ -184,7 +193,12 @@ void flushing_rows(const Variant& v, ProofResults& r) {
 std::string ProofRow::verdict() const {
   if (!pass) return "FAILS";
   if (informational) return "-";
-  return compares_kernel ? "checked" : "proved";
+  switch (basis) {
+  case Basis::proof: return "proved";
+  case Basis::kernel_comparison: return "checked";
+  case Basis::measurement: return "agrees";
+  }
+  return "proved";
 }
 
 std::vector<std::string> ProofResults::failures() const {
@@ -285,11 +299,13 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
   return r;
 }
 
-tools::Section proofs_section(const ProofResults& r) {
+tools::Section figures_section(const ProofResults& r, const std::vector<ProofRow>& measured_only) {
   tools::Section s{
-      "Proofs", "for every binary64 argument (Sollya's certified supremum norm and root isolation,\n"
-                "Gappa for the rounding errors of the fixed evaluation order, exact interval reasoning for\n"
-                "the thresholds), and what checked each"};
+      "Stated, measured and proved",
+      "each figure as stated, as the sweeps measured it, and as proved for every binary64\n"
+      "argument (Sollya's certified supremum norm and root isolation, Gappa for the rounding\n"
+      "errors of the fixed evaluation order, exact interval reasoning for the thresholds), with\n"
+      "what checked each; last, what only measurement speaks to"};
   if (!r.tool_failure.empty()) s.say("PROOF TOOLS FAILED: " + r.tool_failure, true);
   auto& t = s.table({{"figure", -61},
                      {"stated", -25},
@@ -297,14 +313,17 @@ tools::Section proofs_section(const ProofResults& r) {
                      {"proved", -45},
                      {"verdict", -8},
                      {"checked by", 0}});
-  for (const auto& row : r.rows)
-    t.rows.push_back(
-        {{row.figure, row.stated, row.measured, row.proved, row.verdict(), row.checked_by}, !row.pass});
+  for (const auto* rows : {&r.rows, &measured_only})
+    for (const auto& row : *rows)
+      t.rows.push_back(
+          {{row.figure, row.stated, row.measured, row.proved, row.verdict(), row.checked_by}, !row.pass});
   if (!r.flushing.empty())
     s.say("Flushing subnormals (tools/proof/flushing.h): where no step is tiny FTZ and DAZ change nothing;\n"
           "below, a result \"in all 6\" holds with neither, FTZ, DAZ and both, FTZ judging tininess after\n"
           "rounding (x86) and before it (Arm), so there flushing changes no result either.");
   s.failures = r.failures();
+  for (const auto& row : measured_only)
+    if (!row.pass) s.failures.push_back(row.figure + " disagrees");
   s.summary["proofs"] = proofs_json(r);
   return s;
 }

@@ -43,12 +43,15 @@ struct ProofRow {
   // What checked the proved figure: "Sollya", "Gappa", "interval reasoning
   // (C++)", and "Coq (make proof)" where cosdf-prove --coq re-checks it.
   std::string checked_by;
-  // A comparison with the compiled kernel (its coefficients, its bits), which
-  // ties the proofs to the kernel but proves no figure: its verdict reads
-  // "checked", and make proof has nothing to machine-check there.
-  bool compares_kernel = false;
+  // What the verdict rests on.  A comparison with the compiled kernel (its
+  // coefficients, its bits) ties the proofs to the kernel but proves no
+  // figure: it reads "checked", and make proof has nothing to machine-check
+  // there.  A figure that only measurement speaks to (the misrounded
+  // fraction of a sample) reads "agrees" when it is within its tolerance.
+  enum class Basis { proof, kernel_comparison, measurement };
+  Basis basis = Basis::proof;
 
-  std::string verdict() const; // "FAILS", "-", "checked" or "proved"
+  std::string verdict() const; // "FAILS", "-", "checked", "agrees" or "proved"
 };
 
 // A claim about flushing subnormals: with no environments, "no step is
@@ -86,8 +89,10 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
                         const Measured* measured);
 
 nlohmann::json proofs_json(const ProofResults& r);
-// The rows, what failed, and proofs_json as the summary's "proofs".
-tools::Section proofs_section(const ProofResults& r);
+// One table of every figure: the proofs' rows, then the measured rows that
+// no proof covers (the caller's, which keep their own summary); what failed
+// in either, and proofs_json as the summary's "proofs".
+tools::Section figures_section(const ProofResults& r, const std::vector<ProofRow>& measured_only);
 
 } // namespace cosdf::proof
 

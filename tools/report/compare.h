@@ -12,7 +12,7 @@ namespace cosdf::report {
 
 // The summary.json schema this build writes and reads.  A change of a
 // field's meaning or place gets a new version.
-inline constexpr int summary_schema_version = 1;
+inline constexpr int summary_schema_version = 2;
 
 // Prints the comparison; returns 0 when the results are identical, 1 when
 // they differ, 2 when a file cannot be read or is of another schema.

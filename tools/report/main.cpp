@@ -206,8 +206,10 @@ static int cosdf_report(int argc, char** argv) {
   show(digests_section(s, digests, published, directions));
   show(accuracy_section(s));
   show(polynomial_section(poly));
-  show(stated_section(stated_vs_measured(poly, s)));
-  show(cosdf::proof::proofs_section(proofs));
+  const std::vector<Row> measured_only = stated_vs_measured(poly, s);
+  Section figures = cosdf::proof::figures_section(proofs, measured_rows(measured_only));
+  figures.summary["stated_vs_measured"] = stated_json(measured_only);
+  show(figures);
   show(conclusion_section(
       poly, s,
       proofs.tool_failure.empty()

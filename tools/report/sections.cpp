@@ -356,33 +356,29 @@ Section polynomial_section(const PolynomialError& poly) {
   return s;
 }
 
-Section stated_section(const std::vector<Row>& rows) {
-  Section s{"Stated and measured", ""};
-  auto& t = s.table({{"figure", -47}, {"stated", -25}, {"measured", -31}, {"verdict", 0}});
-  json& j = s.summary["stated_vs_measured"];
-  j = json::array();
+std::vector<proof::ProofRow> measured_rows(const std::vector<Row>& rows) {
+  std::vector<proof::ProofRow> out;
+  for (const auto& r : rows)
+    out.push_back({r.figure, r.stated_text, r.measured_text, "-", r.verdict != Verdict::disagrees,
+                   r.verdict == Verdict::informational,
+                   r.tolerance ? "measured, within the tolerance shown" : "measured",
+                   proof::ProofRow::Basis::measurement});
+  return out;
+}
+
+json stated_json(const std::vector<Row>& rows) {
+  json j = json::array();
   for (const auto& r : rows) {
-    const bool disagrees = r.verdict == Verdict::disagrees;
-    t.rows.push_back({{r.figure, r.stated_text, r.measured_text,
-                       r.verdict == Verdict::informational ? "-"
-                       : disagrees                         ? "DISAGREES"
-                                                           : "agrees"},
-                      disagrees});
-    if (disagrees) s.failures.push_back(r.figure + " disagrees");
     json row = {{"figure", r.figure},
                 {"relation", r.relation},
                 {"stated", optional_json(r.stated)},
                 {"measured", std::isnan(r.measured) ? json(nullptr) : json(r.measured)},
                 {"unit", r.unit},
                 {"verdict", verdict_name(r.verdict)}};
-    if (r.stated_at || r.measured_at) {
-      row["stated_at"] = optional_json(r.stated_at);
-      row["measured_at"] = optional_json(r.measured_at);
-    }
     if (r.tolerance) row["tolerance"] = *r.tolerance;
     j.push_back(row);
   }
-  return s;
+  return j;
 }
 
 Section conclusion_section(const PolynomialError& poly, const SweepResults& r,

@@ -14,6 +14,7 @@
 #include "flags.h"
 #include "page.h"
 #include "polynomial.h"
+#include "results.h"
 #include "sweep.h"
 #include "verdicts.h"
 
@@ -34,7 +35,11 @@ Section digests_section(const SweepResults& s, const std::string& file, const Mo
                         const Directions& directions);
 Section accuracy_section(const SweepResults& s);
 Section polynomial_section(const PolynomialError& poly);
-Section stated_section(const std::vector<Row>& rows);
+// The figures only measurement speaks to, as rows of the one table of
+// figures (proof::figures_section), and as the summary's
+// "stated_vs_measured".
+std::vector<proof::ProofRow> measured_rows(const std::vector<Row>& rows);
+nlohmann::json stated_json(const std::vector<Row>& rows);
 // What the figures above add up to; rounding_error is the proved bound on
 // the binary64 rounding, or empty when the proofs could not run.
 Section conclusion_section(const PolynomialError& poly, const SweepResults& s,

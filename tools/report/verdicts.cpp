@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "stated_accuracy.h"
@@ -13,12 +11,6 @@ namespace cosdf::report {
 namespace {
 
 using tools::format;
-
-// A stated "about" value agrees when the measured one rounds to it at the
-// stated number of digits (printf conversion fmt).
-bool rounds_to(const char* fmt, double measured, const char* stated) {
-  return format(fmt, measured) == stated;
-}
 
 Verdict verdict(bool agrees) { return agrees ? Verdict::agrees : Verdict::disagrees; }
 
@@ -42,61 +34,7 @@ double fraction_tolerance(double stated, std::uint64_t n) {
 
 std::vector<Row> stated_vs_measured(const PolynomialError& poly, const SweepResults& s) {
   std::vector<Row> rows;
-  const auto at_most = [&](std::string figure, double bound, double measured, const char* unit,
-                           const char* fmt, const char* stated_text) {
-    Row r = row(std::move(figure), "at most", bound, measured, unit);
-    r.verdict = verdict(measured <= bound);
-    r.stated_text = stated_text;
-    r.measured_text = format(fmt, measured) + (*unit == 'u' ? " ulp" : "");
-    rows.push_back(r);
-  };
-  // A figure given to a few digits agrees when the measured value rounds to it.
-  const auto rounded = [&](std::string figure, const char* stated, const char* fmt, double measured) {
-    Row r = row(std::move(figure), "rounds to", std::strtod(stated, nullptr), measured, "");
-    r.verdict = verdict(rounds_to(fmt, measured, stated));
-    r.stated_text = stated;
-    r.measured_text = format("%.4e", measured);
-    return r;
-  };
-  at_most("max |cos x - P(x)| on [0, pi/4]", stated::polynomial_error, poly.max_abs, "", "%.4e",
-          stated::polynomial_error_text);
-  const auto& peaks = stated::peaks;
-  for (std::size_t i = 0; i < std::size(peaks); ++i) {
-    const std::string figure = "extremum " + std::to_string(i + 1) + " of cos x - P(x)";
-    Row r;
-    if (i < poly.extrema.size()) {
-      const auto [x, e] = poly.extrema[i];
-      r = rounded(figure, peaks[i].value, "%.3e", e);
-      r.measured_at = x;
-      r.measured_text += " at " + format("%.5f", x);
-      r.verdict = verdict(r.verdict == Verdict::agrees && rounds_to("%.4f", x, peaks[i].where));
-    } else {
-      r = row(figure, "rounds to", std::strtod(peaks[i].value, nullptr), std::nan(""), "");
-      r.verdict = Verdict::disagrees;
-      r.measured_text = "missing";
-    }
-    r.stated_at = std::strtod(peaks[i].where, nullptr);
-    r.stated_text = std::string(peaks[i].value) + " at " + peaks[i].where;
-    rows.push_back(r);
-  }
-  rows.push_back(
-      rounded("cos x - P(x) at pi/4", stated::polynomial_error_at_quarter_pi, "%.3e", poly.at_quarter_pi));
-  const auto& beyond = stated::polynomial_error_beyond;
-  for (std::size_t i = 0; i < poly.beyond.size() && i < std::size(beyond); ++i) {
-    const auto [x, e] = poly.beyond[i];
-    Row r = rounded("cos x - P(x) at " + format("%g", x), beyond[i].value, "%.1e", e);
-    r.measured_text = format("%.3e", e);
-    rows.push_back(r);
-  }
   const Accuracy &a32 = s.binary32.accuracy, &a64 = s.binary64.accuracy;
-  at_most("max error, binary32 arguments", stated::result_error_ulp, a32.max_ulp, "ulp", "%#.5g",
-          stated::result_error_text);
-  at_most("max error, binary64 sample", stated::result_error_ulp, a64.max_ulp, "ulp", "%#.5g",
-          stated::result_error_text);
-  const double worst_distance = std::max(a32.max_misrounded_distance, a64.max_misrounded_distance);
-  at_most("misrounded cos x: distance from a midpoint", stated::midpoint_distance_ulp, worst_distance, "ulp",
-          "%.5f", stated::midpoint_distance_text);
-  rows.back().relation = "about, or less";
 
   // The fraction is also predicted independently: a uniform argument is
   // misrounded when a binary32 midpoint falls between cos x and P(x), with

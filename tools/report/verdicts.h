@@ -1,5 +1,7 @@
-// Every accuracy figure the kernel states, beside its measured value, with a
-// verdict per row.
+// The stated figures that only measurement speaks to, beside their measured
+// values, with a verdict per row: the fraction of misrounded results.  Every
+// other stated figure is proved, and its row (tools/proof/results.h) holds
+// the measured value and checks it too.
 #ifndef COSDF_REPORT_VERDICTS_H
 #define COSDF_REPORT_VERDICTS_H
 
@@ -20,9 +22,8 @@ struct Row {
   std::string relation; // how stated and measured compare: "at most", "about", "rounds to", or "none"
   std::optional<double> stated;
   double measured = 0;
-  std::string unit;                             // "", "ulp" or "fraction"
-  std::optional<double> stated_at, measured_at; // where, for an extremum
-  std::optional<double> tolerance;              // allowed |measured - stated|, where one applies
+  std::string unit;                // "fraction"
+  std::optional<double> tolerance; // allowed |measured - stated|, where one applies
   Verdict verdict = Verdict::agrees;
   std::string stated_text, measured_text; // for the printed table
 };
