@@ -358,6 +358,7 @@ Section polynomial_section(const PolynomialError& poly) {
 
 std::vector<proof::ProofRow> measured_rows(const std::vector<Row>& rows) {
   std::vector<proof::ProofRow> out;
+  out.reserve(rows.size());
   for (const auto& r : rows)
     out.push_back({r.figure, r.stated_text, r.measured_text, "-", r.verdict != Verdict::disagrees,
                    r.verdict == Verdict::informational,
