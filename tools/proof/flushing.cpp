@@ -139,58 +139,14 @@ bool gives(const Enclosure& e, std::uint32_t want, bool single) {
   return !e.nan && std::bit_cast<std::uint32_t>(e.lo) == want && std::bit_cast<std::uint32_t>(e.hi) == want;
 }
 
-// Halves the x2 range of claim c (squared in environment e) until holds()
-// accepts each part, or a single x2 that some argument of the range reaches
-// refutes the claim, which refuted(x2) then describes.
+// The bisection over x2 (thresholds.h) with the square taken in e, where a
+// flushed square is never tiny.
 template <class Holds, class Refuted>
 ClaimResult bisect(const Claim& c, const Environment& e, Holds holds, Refuted refuted) {
   const double x_first = std::bit_cast<double>(c.x_first), x_last = std::bit_cast<double>(c.x_last);
-  const double x2_first = flushed_step('*', x_first, x_first, c.mode, e);
-  const double x2_last = flushed_step('*', x_last, x_last, c.mode, e);
-  ClaimResult r;
-  if (std::isnan(x2_first) || std::isnan(x2_last)) { // a NaN argument: a single evaluation
-    r.intervals = 1;
-    r.proved = holds(x2_first, x2_first);
-    if (!r.proved) r.detail = "x = NaN " + refuted(x2_first);
-    return r;
-  }
-  constexpr std::uint64_t budget = 1'000'000;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> todo{
-      {std::bit_cast<std::uint64_t>(x2_first), std::bit_cast<std::uint64_t>(x2_last)}};
-  while (!todo.empty()) {
-    const auto [lo, hi] = todo.back();
-    todo.pop_back();
-    if (++r.intervals > budget) {
-      r.detail = "undecided after " + std::to_string(budget) + " intervals of x2";
-      return r;
-    }
-    if (holds(std::bit_cast<double>(lo), std::bit_cast<double>(hi))) continue;
-    if (lo == hi) {
-      const double x2 = std::bit_cast<double>(lo);
-      // A flushed square is never tiny.
-      if (e.flush_results && std::fpclassify(x2) == FP_SUBNORMAL) continue;
-      const auto x = argument_for(x2, x_first, x_last, c.mode);
-      if (!x) continue; // no argument of the range squares to this x2
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "x = %s (%a) ", tools::hex64(std::bit_cast<std::uint64_t>(*x)).c_str(),
-                    *x);
-      r.detail = buf + refuted(x2);
-      return r;
-    }
-    const std::uint64_t mid = lo + (hi - lo) / 2;
-    todo.push_back({mid + 1, hi});
-    todo.push_back({lo, mid});
-  }
-  r.proved = true;
-  return r;
-}
-
-void check_program(const Variant& v) {
-  const auto& ops = program(v.order);
-  if (ops.empty() || ops[0].dst != "x2" || ops[0].a != "x" || ops[0].b != "x")
-    throw std::logic_error("the program does not start with x2 = x * x");
-  for (std::size_t i = 1; i < ops.size(); ++i)
-    if (ops[i].a == "x" || ops[i].b == "x") throw std::logic_error("x is used after x2 = x * x");
+  return bisect_x2(
+      c, flushed_step('*', x_first, x_first, c.mode, e), flushed_step('*', x_last, x_last, c.mode, e), holds,
+      [&](double x2) { return !(e.flush_results && std::fpclassify(x2) == FP_SUBNORMAL); }, refuted);
 }
 
 } // namespace
@@ -229,7 +185,7 @@ float flushed_binary32(double sum, Mode m, const Environment& e) {
 }
 
 float flushed_cosdf(const Variant& v, double x, Mode m, const Environment& e) {
-  check_program(v);
+  check_squares_first(v);
   const double x2 = flushed_step('*', x, x, m, e);
   return enclose(v, x2, x2, m, e).lo;
 }
@@ -290,7 +246,7 @@ std::vector<FlushedClaim> flushed_result_claims() {
 }
 
 ClaimResult prove_no_tiny_step(const Variant& v, const Claim& c) {
-  check_program(v);
+  check_squares_first(v);
   if (std::bit_cast<double>(c.x_first) < binary64_min_normal)
     return {false, 0, "the range starts below the smallest normal, where x itself is not clear"};
   const Environment ieee{};
@@ -300,7 +256,7 @@ ClaimResult prove_no_tiny_step(const Variant& v, const Claim& c) {
 }
 
 ClaimResult prove_in(const Variant& v, const Claim& c, const Environment& e) {
-  check_program(v);
+  check_squares_first(v);
   return bisect(
       c, e, [&](double lo, double hi) { return gives(enclose(v, lo, hi, c.mode, e), c.want, lo == hi); },
       [&](double x2) {

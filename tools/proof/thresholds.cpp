@@ -121,24 +121,26 @@ std::vector<Claim> directed_thresholds() {
   };
 }
 
-ClaimResult prove(const Variant& v, const Claim& c) {
+void check_squares_first(const Variant& v) {
   const auto& ops = program(v.order);
   if (ops.empty() || ops[0].dst != "x2" || ops[0].a != "x" || ops[0].b != "x")
     throw std::logic_error("the program does not start with x2 = x * x");
   for (std::size_t i = 1; i < ops.size(); ++i)
     if (ops[i].a == "x" || ops[i].b == "x") throw std::logic_error("x is used after x2 = x * x");
+}
 
+ClaimResult bisect_x2(const Claim& c, double x2_first, double x2_last,
+                      const std::function<bool(double lo, double hi)>& holds,
+                      const std::function<bool(double x2)>& reachable,
+                      const std::function<std::string(double x2)>& refuted) {
   const double x_first = std::bit_cast<double>(c.x_first), x_last = std::bit_cast<double>(c.x_last);
-  const double x2_first = oracle::binary64_mul(x_first, x_first, c.mode);
-  const double x2_last = oracle::binary64_mul(x_last, x_last, c.mode);
   ClaimResult r;
-  if (std::isnan(x2_first) || std::isnan(x2_last)) { // a NaN argument: a single evaluation
+  if (std::isnan(x2_first) || std::isnan(x2_last)) {
     r.intervals = 1;
-    r.proved = gives(enclose(v, x2_first, x2_first, c.mode), c.want);
-    if (!r.proved) r.detail = "NaN does not give " + hex32(c.want);
+    r.proved = holds(x2_first, x2_first);
+    if (!r.proved) r.detail = "x = NaN " + refuted(x2_first);
     return r;
   }
-
   constexpr std::uint64_t budget = 1'000'000;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> todo{
       {std::bit_cast<std::uint64_t>(x2_first), std::bit_cast<std::uint64_t>(x2_last)}};
@@ -149,16 +151,14 @@ ClaimResult prove(const Variant& v, const Claim& c) {
       r.detail = "undecided after " + std::to_string(budget) + " intervals of x2";
       return r;
     }
-    const Enclosure e = enclose(v, std::bit_cast<double>(lo), std::bit_cast<double>(hi), c.mode);
-    if (gives(e, c.want)) continue;
+    if (holds(std::bit_cast<double>(lo), std::bit_cast<double>(hi))) continue;
     if (lo == hi) {
       const double x2 = std::bit_cast<double>(lo);
-      const auto x = argument_for(x2, x_first, x_last, c.mode);
+      const auto x = reachable(x2) ? argument_for(x2, x_first, x_last, c.mode) : std::nullopt;
       if (!x) continue; // no argument of the range squares to this x2
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "x = %s (%a) gives %s", hex64(std::bit_cast<std::uint64_t>(*x)).c_str(),
-                    *x, e.nan ? "NaN" : hex32(std::bit_cast<std::uint32_t>(e.lo)).c_str());
-      r.detail = buf;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "x = %s (%a) ", hex64(std::bit_cast<std::uint64_t>(*x)).c_str(), *x);
+      r.detail = buf + refuted(x2);
       return r;
     }
     const std::uint64_t mid = lo + (hi - lo) / 2;
@@ -167,6 +167,19 @@ ClaimResult prove(const Variant& v, const Claim& c) {
   }
   r.proved = true;
   return r;
+}
+
+ClaimResult prove(const Variant& v, const Claim& c) {
+  check_squares_first(v);
+  const double x_first = std::bit_cast<double>(c.x_first), x_last = std::bit_cast<double>(c.x_last);
+  return bisect_x2(
+      c, oracle::binary64_mul(x_first, x_first, c.mode), oracle::binary64_mul(x_last, x_last, c.mode),
+      [&](double lo, double hi) { return gives(enclose(v, lo, hi, c.mode), c.want); },
+      [](double) { return true; },
+      [&](double x2) {
+        const Enclosure e = enclose(v, x2, x2, c.mode);
+        return "gives " + (e.nan ? std::string("NaN") : hex32(std::bit_cast<std::uint32_t>(e.lo)));
+      });
 }
 
 } // namespace cosdf::proof

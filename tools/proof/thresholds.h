@@ -19,6 +19,7 @@
 #define COSDF_PROOF_THRESHOLDS_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,21 @@ std::vector<Claim> stated_thresholds();
 std::vector<Claim> directed_thresholds();
 
 ClaimResult prove(const Variant& v, const Claim& c);
+
+// The bisection of every proof over a range: x2 from x2_first to x2_last
+// (the claim's ends squared; a NaN argument has its one evaluation), halved
+// by bit pattern until holds(lo, hi) accepts each part.  A single x2 that it
+// rejects refutes the claim if some argument of the range squares to it and
+// reachable(x2) (a square that flushing would have made zero is not), and
+// refuted(x2) says what that argument gives.
+ClaimResult bisect_x2(const Claim& c, double x2_first, double x2_last,
+                      const std::function<bool(double lo, double hi)>& holds,
+                      const std::function<bool(double x2)>& reachable,
+                      const std::function<std::string(double x2)>& refuted);
+
+// Throws unless v's program forms x2 = x * x first and never reads x again,
+// which the reasoning over x2 needs.
+void check_squares_first(const Variant& v);
 
 // An argument in [x_first, x_last] whose square rounds to x2 in direction m,
 // if any; a zero, subnormal or infinite x2 counts as reached by the nearest
