@@ -83,12 +83,24 @@ std::string gappa_program(const std::vector<Operation>& ops, bool exact) {
 }
 
 // Where a generated script comes from, for its first line.
-std::string origin(const Variant& v, const std::string& template_name) {
+// What a generated script comes from: its template, the coefficients, the
+// evaluation order, and what else fills it (also, if any).
+std::string origin(const Variant& v, const std::string& template_name, const std::string& also = "") {
   const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
   return "Generated from proof/" + template_name + ", " +
          (oracle ? "the coefficients of oracle/coefficients.h" : "coefficients given on the command line") +
-         " and the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
-         ") by the run that proves it; every run writes it anew, so an edit here proves nothing.";
+         (also.empty() ? " and " : ", ") + "the evaluation order of tools/proof/evaluation.cpp (" +
+         v.describe() + ")" + (also.empty() ? "" : " and " + also) +
+         " by the run that proves it; every run writes it anew, so an edit here proves nothing.";
+}
+
+// Coq's proof of a conjunction of the named lemmas, a /\ (b /\ c):
+// conj a (conj b c).
+std::string conjunction_proof(const std::vector<std::string>& names) {
+  std::string term = names.back();
+  for (std::size_t i = names.size() - 1; i-- > 0;)
+    term = std::string("(conj ").append(names[i]).append(" ").append(term).append(")");
+  return term;
 }
 
 // d as the Flocq float m * 2^e with m odd, as Gappa's Coq proofs write a
@@ -258,20 +270,12 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
     }
   }
   if (t.lemmas.empty()) throw std::logic_error("no threshold is stated at a single argument");
-  // The conjunction's proof, conj a (conj b (conj c d)).
-  std::string proof;
-  for (std::size_t i = 0; i + 1 < t.lemmas.size(); ++i)
-    proof.append("(conj ").append(t.lemmas[i].name).append(" ");
-  proof.append(t.lemmas.back().name).append(t.lemmas.size() - 1, ')');
+  std::vector<std::string> names;
+  for (const auto& l : t.lemmas) names.push_back(l.name);
+  const std::string proof = conjunction_proof(names);
 
   std::map<std::string, std::string> values;
-  const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
-  values["ORIGIN"] = "Generated from proof/thresholds.v.in, " +
-                     std::string(oracle ? "the coefficients of oracle/coefficients.h"
-                                        : "coefficients given on the command line") +
-                     ", the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
-                     ") and the claims of tools/proof/thresholds.cpp by the run that proves it; every run "
-                     "writes it anew, so an edit here proves nothing.";
+  values["ORIGIN"] = origin(v, "thresholds.v.in", "the claims of tools/proof/thresholds.cpp");
   std::string coefficients;
   for (int p = 2; p <= 8; p += 2)
     coefficients += (coefficients.empty() ? "" : "\n") + std::string("Definition K") + std::to_string(p) +
@@ -480,17 +484,10 @@ CoqExtrema extrema_script(const Variant& v, const std::filesystem::path& templat
     }
   }
   lemmas.erase(lemmas.size() - 2); // the blank line after the last lemma
-  std::string term = names.back();
-  for (std::size_t i = names.size() - 1; i-- > 0;) term = cat({"(conj ", names[i], " ", term, ")"});
+  const std::string term = conjunction_proof(names);
 
-  const bool oracle = v.coefficients.bits == oracle_coefficients().bits;
   std::map<std::string, std::string> values;
-  values["ORIGIN"] = "Generated from proof/polynomial_extrema.v.in, " +
-                     std::string(oracle ? "the coefficients of oracle/coefficients.h"
-                                        : "coefficients given on the command line") +
-                     ", the evaluation order of tools/proof/evaluation.cpp (" + v.describe() +
-                     ") and Sollya's certificate (polynomial.sollya) by the run that proves it; every run "
-                     "writes it anew, so an edit here proves nothing.";
+  values["ORIGIN"] = origin(v, "polynomial_extrema.v.in", "Sollya's certificate (polynomial.sollya)");
   values["LEMMAS"] = lemmas;
   values["STATEMENT"] = conjunction(statement, " /\\ ");
   values["PROOF"] = "  exact " + term + ".";
