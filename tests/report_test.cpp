@@ -248,6 +248,26 @@ TEST(Directions, ThoseTheArithmeticDoesNotHonourAreSkipped) {
   }
 }
 
+// The binary64 sample is a function of the seed and the argument's index
+// alone: the same figures on one thread and on three, over more than one
+// chunk of work, and other figures for another seed.
+TEST(Binary64Sample, IsTheSeedsOwnOnAnyNumberOfThreads) {
+  const auto sample = [](unsigned threads, std::uint64_t seed) {
+    cosdf::report::SweepPlan plan;
+    plan.first_bits = plan.last_bits = 0x3F000000; // the binary32 part is not under test
+    plan.samples = (1u << 20) + 4321;
+    plan.seed = seed;
+    plan.threads = threads;
+    return cosdf::report::run_sweeps(plan).binary64.accuracy;
+  };
+  const auto one = sample(1, 7), three = sample(3, 7), other = sample(3, 8);
+  EXPECT_EQ(one.arguments, (1u << 20) + 4321u);
+  EXPECT_EQ(one.misrounded, three.misrounded);
+  EXPECT_EQ(one.max_ulp_argument, three.max_ulp_argument);
+  EXPECT_EQ(one.histogram, three.histogram);
+  EXPECT_NE(one.max_ulp_argument, other.max_ulp_argument);
+}
+
 // Both ways of running the eight chains give the digests' definition, a
 // chain at a time (cosdf_digest_pair in argument order), at lengths that
 // leave the vector loop every remainder, and on chains that start apart: a

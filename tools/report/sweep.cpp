@@ -4,7 +4,6 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
-#include <random>
 #include <string_view>
 #include <thread>
 #include <time.h>
@@ -286,18 +285,34 @@ void sweep_binary32_chunk(std::uint64_t task, const SweepPlan& plan, BatchFuncti
   }
 }
 
+// The binary64 sample's arguments first to first + n - 1: argument i is
+// SplitMix64's output for the state seed + (i + 1) * its increment, whose
+// top 53 bits u give (2u - 1) * quarter_pi, uniform on [-pi/4, pi/4).  A
+// function of the seed and the index alone, so that the sample depends on
+// neither the threads nor the standard library (whose uniform_real_distribution
+// is its own), and two builds' runs compare; and a loop that vectorises.
+COSDF_VECTOR_CLONES void sample_arguments(std::uint64_t seed, std::uint64_t first, std::size_t n,
+                                          double* xs) {
+  constexpr std::uint64_t increment = 0x9E3779B97F4A7C15ull;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint64_t z = seed + (first + k + 1) * increment;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const double u = static_cast<double>(z >> 11) * 0x1p-53; // exact
+    xs[k] = (2 * u - 1) * quarter_pi;
+  }
+}
+
 void sample_binary64_chunk(std::uint64_t task, const SweepPlan& plan, BatchFunction dispatched,
                            Binary64Sample& s) {
-  // Each chunk has its own stream, so the sample does not depend on threads.
-  std::mt19937_64 rng(plan.seed ^ (task * 0x9E3779B97F4A7C15ull));
-  std::uniform_real_distribution<double> uniform(-quarter_pi, quarter_pi);
   const std::uint64_t end = std::min((task + 1) * chunk, plan.samples);
   double xs[block], errors[block];
   float got[block], batch[block], want[block];
   bool correctly_rounded[block];
   for (std::uint64_t i = task * chunk; i < end; i += block) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, end - i));
-    for (std::size_t k = 0; k < n; ++k) xs[k] = uniform(rng);
+    sample_arguments(plan.seed, i, n, xs);
     const timespec start = thread_clock();
     each_cosdf(xs, got, n);
     dispatched(xs, batch, n);
