@@ -512,6 +512,7 @@ static int cosdf_prove(int argc, char** argv) {
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
   std::vector<cosdf::proof::Claim> claims;
+  claims.reserve(coq_claims.size());
   for (const auto& c : coq_claims) claims.push_back(claim_of(c));
 
   cosdf::proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, {}};
