@@ -6,9 +6,10 @@
 // figures.  With --coq it also has Coq check Gappa's proofs in every mode,
 // the round-to-nearest chain (CoqInterval for the polynomial), the theorem
 // about the binary32 result in every mode that rests on them, the
-// thresholds stated at a single argument (Flocq's arithmetic, by
-// computation), and Sollya's count of the polynomial's extrema and its
-// values of the polynomial's error (Coquelicot and CoqInterval).
+// thresholds (Flocq's arithmetic: by computation at a single argument, by a
+// verified interval checker over a range), and Sollya's count of the
+// polynomial's extrema and its values of the polynomial's error
+// (Coquelicot and CoqInterval).
 //
 // Exit status: 0 when every proof holds, 1 otherwise, 2 for bad options.
 
@@ -244,39 +245,52 @@ std::string rejected_lemma(const std::string& text, const std::string& output) {
   return name;
 }
 
-// Coq checks the thresholds stated at a single argument: the kernel's
-// program at x and -x on Flocq's binary64 arithmetic, its sum converted to
-// binary32 by a conversion proved correctly rounded.  coqc stops at the
-// first lemma it rejects, which the failure names with its claim.
+// Coq checks the thresholds (or the claims given instead): the kernel's
+// program on Flocq's binary64 arithmetic, its sum converted to binary32 by
+// a conversion proved correctly rounded, at x and -x for a claim at a
+// single argument, and for every x of a range by the interval checker of
+// binary64_intervals.v, compiled first.  coqc stops at the first lemma it
+// rejects, which the failure names with its claim.
 std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
-                             const std::filesystem::path& work) {
+                             const std::filesystem::path& work,
+                             const std::vector<cosdf::proof::Claim>& claims) {
   using namespace cosdf::proof;
   CoqThresholds t;
   try {
-    t = threshold_script(v, templates);
+    t = claims.empty() ? threshold_script(v, templates) : threshold_script(v, templates, claims);
     write_scripts({t.script}, work);
+    std::filesystem::copy_file(templates / intervals_coq_library, work / intervals_coq_library,
+                               std::filesystem::copy_options::overwrite_existing);
   } catch (const std::exception& e) {
     return "cannot write " + thresholds_coq_script + ": " + e.what();
   }
-  std::printf("  %s: the thresholds stated at a single argument, at x and -x, on Flocq's binary64\n"
-              "  arithmetic, the sum rounded to binary32 by a conversion proved correctly rounded:\n",
-              thresholds_coq_script.c_str());
-  for (std::size_t i = 0; i < t.lemmas.size(); i += 2) {
-    const Claim& c = t.lemmas[i].claim;
-    std::printf("    %s, %s: %s\n", c.arguments.c_str(), std::string(cosdf::oracle::name(c.mode)).c_str(),
-                c.want == 0x7FC00000 ? "NaN" : cosdf::tools::hex32(c.want).c_str());
+  std::printf("  %s: the thresholds on Flocq's binary64 arithmetic, the sum rounded to binary32 by a\n"
+              "  conversion proved correctly rounded; at a single argument computed at x and -x, over a\n"
+              "  range for every binary64 x of it by the interval checker of %s:\n",
+              thresholds_coq_script.c_str(), intervals_coq_library.c_str());
+  for (const auto& l : t.lemmas) {
+    if (!l.range && l.x != l.claim.x_first) continue; // the claim's lemma at -x
+    const Claim& c = l.claim;
+    std::printf("    %s, %s: %s%s\n", c.arguments.c_str(), std::string(cosdf::oracle::name(c.mode)).c_str(),
+                c.want == 0x7FC00000 ? "NaN" : cosdf::tools::hex32(c.want).c_str(),
+                l.range ? " (every argument)" : "");
   }
   std::printf("  ...");
   std::fflush(stdout);
-  std::string failure = coq_check(work / thresholds_coq_script, work, thresholds_theorem, t.statement);
+  // Coq writes no .vo for a file it rejects: one from an earlier run must
+  // not stand in for it.
+  std::filesystem::remove(work / (intervals_coq_library + "o"));
+  std::string failure = coq_compile(work / intervals_coq_library, work);
+  if (failure.empty())
+    failure = coq_check(work / thresholds_coq_script, work, thresholds_theorem, t.statement);
   const std::string output = failure.substr(failure.find('\n') + 1);
-  if (failure.rfind("Coq rejects", 0) == 0) {
+  if (failure.rfind("Coq rejects " + thresholds_coq_script, 0) == 0) {
     const std::string lemma = rejected_lemma(t.script.text, output);
     std::string where = lemma.empty() ? "" : " at " + lemma;
     for (const auto& l : t.lemmas)
       if (l.name == lemma)
         where = " at " + l.claim.arguments + ", " + std::string(cosdf::oracle::name(l.claim.mode)) + " (" +
-                lemma + ", x = " + cosdf::tools::hex64(l.x) + ")";
+                lemma + (l.range ? ", every x of the range)" : ", x = " + cosdf::tools::hex64(l.x) + ")");
     failure = "Coq rejects " + thresholds_coq_script + where + "\n" + output;
   } else if (failure.rfind("Coq does not state", 0) == 0) {
     // The statement runs to a thousand characters on its line: named, not quoted.
@@ -383,11 +397,10 @@ Checked check_result(const std::filesystem::path& work, const cosdf::proof::CoqF
 // what failed.  A proof that another requires is checked first, and when it
 // fails the other is not checked: Coq leaves no .vo for a rejected file, and
 // one from an earlier run in the work folder must not stand in for it.
-std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
-                                        const std::filesystem::path& templates,
-                                        const std::filesystem::path& work,
-                                        const cosdf::proof::ProofResults& r,
-                                        const std::set<std::string>& only) {
+std::vector<std::string>
+check_with_coq(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+               const std::filesystem::path& work, const cosdf::proof::ProofResults& r,
+               const std::set<std::string>& only, const std::vector<cosdf::proof::Claim>& claims) {
   using namespace cosdf::proof;
   if (std::string(COSDF_COQC).empty())
     return {"coqc was not found when the build was configured (install coq, libcoq-gappa, libcoq-flocq, "
@@ -431,7 +444,7 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
   failures.insert(failures.end(), rounding.begin(), rounding.end());
   rests_on_failure = rests_on_failure || !rounding.empty();
   if (selected("thresholds")) {
-    if (const std::string f = check_thresholds(v, templates, work); !f.empty()) failures.push_back(f);
+    if (const std::string f = check_thresholds(v, templates, work, claims); !f.empty()) failures.push_back(f);
   } else {
     skipped(thresholds_coq_script);
   }
@@ -486,6 +499,38 @@ std::vector<std::string> check_with_coq(const cosdf::proof::Variant& v,
   return failures;
 }
 
+// A claim as --coq-claim writes it, FIRST:LAST:MODE:RESULT (hexadecimal
+// bits, the mode's name, the result's bits or NaN).
+cosdf::proof::Claim claim_of(const std::string& text) {
+  std::vector<std::string> fields;
+  std::stringstream in(text);
+  for (std::string f; std::getline(in, f, ':');) fields.push_back(f);
+  if (fields.size() != 4) throw std::invalid_argument("a claim is FIRST:LAST:MODE:RESULT");
+  const auto bits = [](const std::string& f) {
+    std::size_t end = 0;
+    const unsigned long long b = std::stoull(f, &end, 16);
+    if (end != f.size()) throw std::invalid_argument("not hexadecimal bits: " + f);
+    return static_cast<std::uint64_t>(b);
+  };
+  cosdf::proof::Claim c{"", cosdf::oracle::Mode::nearest, bits(fields[0]), bits(fields[1]), 0x7FC00000};
+  bool known = false;
+  for (const auto m : cosdf::oracle::all_modes)
+    if (fields[2] == cosdf::oracle::name(m)) {
+      c.mode = m;
+      known = true;
+    }
+  if (!known) throw std::invalid_argument("no rounding mode " + fields[2]);
+  if (fields[3] != "NaN") {
+    const std::uint64_t w = bits(fields[3]);
+    if (w > 0xFFFFFFFF) throw std::invalid_argument("not binary32 bits: " + fields[3]);
+    c.want = static_cast<std::uint32_t>(w);
+  }
+  c.arguments = c.x_first == c.x_last
+                    ? "|x| = " + cosdf::tools::hex64(c.x_first)
+                    : cosdf::tools::hex64(c.x_first) + " <= |x| <= " + cosdf::tools::hex64(c.x_last);
+  return c;
+}
+
 } // namespace
 
 static int cosdf_prove(int argc, char** argv) {
@@ -500,8 +545,8 @@ static int cosdf_prove(int argc, char** argv) {
                  "model's bits")
       ->capture_default_str();
   app.add_flag("--coq", coq,
-               "also have Coq check the rounding errors' proofs, the single-argument thresholds, the nearest "
-               "chain, the theorem about the result and the polynomial's extrema and values");
+               "also have Coq check the rounding errors' proofs, the thresholds, the nearest chain, the "
+               "theorem about the result and the polynomial's extrema and values");
   // A control that damages one proof needs Coq to check only the proofs it
   // damages: each takes Coq up to 40 s.
   std::vector<std::string> coq_proofs;
@@ -511,8 +556,24 @@ static int cosdf_prove(int argc, char** argv) {
       ->delimiter(',')
       ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "chain", "binary32",
                              "extrema", "result"}));
+  // The controls of the threshold lemmas hand Coq claims that do not hold.
+  std::vector<std::string> coq_claims;
+  app.add_option("--coq-claim", coq_claims,
+                 "with --coq, have thresholds.v state this claim instead of the thresholds (repeatable): "
+                 "FIRST:LAST:MODE:RESULT, the bits of the ends of |x| and of the binary32 result (or NaN)")
+      ->check([](const std::string& s) {
+        try {
+          (void)claim_of(s);
+          return std::string();
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
   const cosdf::proof::VariantOptions options(app);
   if (const auto status = cosdf::tools::parse_options(app, argc, argv)) return *status;
+  std::vector<cosdf::proof::Claim> claims;
+  claims.reserve(coq_claims.size());
+  for (const auto& c : coq_claims) claims.push_back(claim_of(c));
 
   cosdf::proof::Kernel kernel{COSDF_KERNEL_SOURCE, __cosdf, {}};
   try {
@@ -529,11 +590,11 @@ static int cosdf_prove(int argc, char** argv) {
   auto failures = proofs.failures;
   if (coq) {
     std::printf("Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial,\n"
-                "Flocq for the binary32 result and the thresholds stated at a single argument, Coquelicot\n"
-                "and CoqInterval for the polynomial's extrema)\n");
+                "Flocq for the binary32 result and the thresholds, Coquelicot and CoqInterval for the\n"
+                "polynomial's extrema)\n");
     std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
     if (only.contains("result")) only.insert({"nearest", "upward", "downward", "towardzero", "binary32"});
-    for (const auto& f : check_with_coq(v, templates, work, r, only)) failures.push_back(f);
+    for (const auto& f : check_with_coq(v, templates, work, r, only, claims)) failures.push_back(f);
   }
   if (failures.empty()) {
     std::printf("\nPASS: every proof holds\n");

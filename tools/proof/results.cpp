@@ -283,9 +283,11 @@ ProofResults run_proofs(const Variant& v, const std::filesystem::path& template_
       // round-to-nearest bits, which say nothing about the claim.
       const bool skipped = m && !m->directions[c.mode];
       const std::string measured = !m ? "-" : skipped ? "skipped (not honoured)" : measure(m->kernel, c);
-      // A claim at a single argument is also computed by Coq under make
-      // proof (cosdf-prove --coq, proof/thresholds.v.in), which the row names
-      // as where to look: the rows are made before any Coq check runs.
+      // Coq checks the claim too under make proof (cosdf-prove --coq,
+      // proof/thresholds.v.in): at a single argument by computation, over a
+      // range for every argument by the interval checker of
+      // proof/binary64_intervals.v.  The row names it as where to look: the
+      // rows are made before any Coq check runs.
       rows.push_back({c.arguments + ", " + std::string(oracle::name(c.mode)), want, measured,
                       res.proved ? "every argument, " + std::to_string(res.intervals) + " x2 interval(s)"
                                  : "REFUTED: " + res.detail,

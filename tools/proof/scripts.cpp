@@ -231,45 +231,107 @@ std::string flocq_program(const std::vector<Operation>& ops) {
   return out + "  sum";
 }
 
-constexpr std::uint32_t nan_claim = 0x7FC00000; // as in the claims: any NaN
-
-// A claim at the argument of bits x: the result's bits, or a NaN, its
-// numbers as the file writes them (hexadecimal) or as Check prints them.
-std::string coq_claim(const Claim& c, std::uint64_t x, bool printed) {
-  const std::string result = "(cosdf " + coq_mode(c.mode) + " (b64_of_bits " +
-                             (printed ? std::to_string(x) : tools::hex64(x)) + "))";
-  if (c.want == nan_claim) return "is_nan 24 128 " + result + " = true";
-  return "bits_of_b32 " + result + " = " + (printed ? std::to_string(c.want) : tools::hex32(c.want)) + "%Z";
+// The program after x2 = x * x for the interval checker: each operation's
+// operands by their places in the list x2, one, K2, K4, K6, K8, then the
+// results in order, one operation a line with its name.
+std::string coq_steps(const std::vector<Operation>& ops) {
+  if (ops.empty() || ops[0].dst != "x2" || ops[0].op != '*' || ops[0].a != "x" || ops[0].b != "x")
+    throw std::logic_error("the program does not start with x2 = x * x");
+  std::vector<std::string> places{"x2", "1", "K2", "K4", "K6", "K8"};
+  const auto place = [&](const std::string& s) {
+    for (std::size_t i = 0; i < places.size(); ++i)
+      if (places[i] == s) return std::to_string(i);
+    throw std::logic_error("operand before its operation, or x after x2 = x * x: " + s);
+  };
+  std::string out;
+  for (std::size_t i = 1; i < ops.size(); ++i) {
+    const Operation& o = ops[i];
+    out.append("  ").append(o.op == '+' ? "Add " : "Mul ").append(place(o.a)).append(" ").append(place(o.b));
+    out.append(" :: (* ").append(std::to_string(places.size())).append(": ").append(o.dst).append(" = ");
+    out.append(o.a).append(" ").append(1, o.op).append(" ").append(o.b).append(" *)\n");
+    places.push_back(o.dst);
+  }
+  return out + "  nil";
 }
 
+constexpr std::uint32_t nan_claim = 0x7FC00000; // as in the claims: any NaN
+
+// What a claim states of the result r: its bits, or a NaN, the numbers as
+// the file writes them (hexadecimal) or as Check prints them.
+std::string coq_result(const Claim& c, const std::string& r, bool printed) {
+  if (c.want == nan_claim) return "is_nan 24 128 " + r + " = true";
+  return "bits_of_b32 " + r + " = " + (printed ? std::to_string(c.want) : tools::hex32(c.want)) + "%Z";
+}
+
+std::string coq_bits(std::uint64_t x, bool printed) { return printed ? std::to_string(x) : tools::hex64(x); }
+
+// A claim at the argument of bits x.
+std::string coq_claim(const Claim& c, std::uint64_t x, bool printed) {
+  return coq_result(c, "(cosdf " + coq_mode(c.mode) + " (b64_of_bits " + coq_bits(x, printed) + "))",
+                    printed);
+}
+
+// A claim about every binary64 x with |x| from the value of x_first to that
+// of x_last.
+std::string coq_range_claim(const Claim& c, bool printed) {
+  return "forall x : binary64, is_finite 53 1024 x = true -> (B2R 53 1024 (b64_of_bits " +
+         coq_bits(c.x_first, printed) + ") <= Rabs (B2R 53 1024 x) <= B2R 53 1024 (b64_of_bits " +
+         coq_bits(c.x_last, printed) + "))%R -> " +
+         coq_result(c, "(cosdf " + coq_mode(c.mode) + " x)", printed);
+}
+
+std::string want_text(const Claim& c) { return c.want == nan_claim ? "NaN" : tools::hex32(c.want); }
+
 std::string coq_lemma(const std::string& name, const Claim& c, std::uint64_t x) {
-  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " +
-         (c.want == nan_claim ? "NaN" : tools::hex32(c.want)) + ", at x = " + tools::hex64(x) +
-         " *)\nLemma " + name + " : " + coq_claim(c, x, false) + ".\nProof. by_computation. Qed.\n\n";
+  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " + want_text(c) +
+         ", at x = " + tools::hex64(x) + " *)\nLemma " + name + " : " + coq_claim(c, x, false) +
+         ".\nProof. by_computation. Qed.\n\n";
+}
+
+std::string coq_range_lemma(const std::string& name, const Claim& c) {
+  const std::string result =
+      c.want == nan_claim ? "Result_NaN" : "(Result_bits " + tools::hex32(c.want) + ")";
+  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " + want_text(c) +
+         ", every x of the range *)\nLemma " + name + " : " + coq_range_claim(c, false) +
+         ".\nProof. by_intervals " + coq_mode(c.mode) + " " + tools::hex64(c.x_first) + "%Z " +
+         tools::hex64(c.x_last) + "%Z " + result + ". Qed.\n\n";
 }
 
 } // namespace
 
 CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir) {
+  std::vector<Claim> claims = stated_thresholds();
+  for (const auto& c : directed_thresholds()) claims.push_back(c);
+  return threshold_script(v, template_dir, claims);
+}
+
+CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir,
+                               const std::vector<Claim>& claim_list) {
   CoqThresholds t;
   std::string claims, statement, printed;
   int index = 0;
-  for (const auto& list : {stated_thresholds(), directed_thresholds()}) {
-    for (const auto& c : list) {
-      if (!checked_by_coq(c)) continue;
-      ++index;
-      for (const bool negated : {false, true}) {
-        const std::uint64_t x = c.x_first | (negated ? std::uint64_t{1} << 63 : 0);
-        const std::string name = "threshold_" + std::to_string(index) + (negated ? "_negated" : "");
-        claims += coq_lemma(name, c, x);
-        const char* sep = statement.empty() ? "" : " /\\ ";
-        statement.append(sep).append(coq_claim(c, x, false));
-        printed.append(sep).append(coq_claim(c, x, true));
-        t.lemmas.push_back({name, c, x});
-      }
+  for (const auto& c : claim_list) {
+    if (!checked_by_coq(c)) continue;
+    const std::string name = "threshold_" + std::to_string(++index);
+    if (c.x_first != c.x_last) {
+      const char* sep = statement.empty() ? "" : " /\\ ";
+      claims += coq_range_lemma(name, c);
+      statement.append(sep).append("(" + coq_range_claim(c, false) + ")");
+      printed.append(sep).append("(" + coq_range_claim(c, true) + ")");
+      t.lemmas.push_back({name, c, true, c.x_first});
+      continue;
+    }
+    for (const bool negated : {false, true}) {
+      const std::uint64_t x = c.x_first | (negated ? std::uint64_t{1} << 63 : 0);
+      const std::string lemma = name + (negated ? "_negated" : "");
+      const char* sep = statement.empty() ? "" : " /\\ ";
+      claims += coq_lemma(lemma, c, x);
+      statement.append(sep).append(coq_claim(c, x, false));
+      printed.append(sep).append(coq_claim(c, x, true));
+      t.lemmas.push_back({lemma, c, false, x});
     }
   }
-  if (t.lemmas.empty()) throw std::logic_error("no threshold is stated at a single argument");
+  if (t.lemmas.empty()) throw std::logic_error("no threshold claim that Coq can state");
   std::vector<std::string> names;
   for (const auto& l : t.lemmas) names.push_back(l.name);
   const std::string proof = conjunction_proof(names);
@@ -283,6 +345,7 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
                     tools::hex64(v.coefficients.bits[static_cast<std::size_t>(p / 2 - 1)]) + ".";
   values["COEFFICIENTS"] = coefficients;
   values["PROGRAM"] = flocq_program(program(v.order));
+  values["STEPS"] = coq_steps(program(v.order));
   claims.erase(claims.size() - 2); // the blank line after the last lemma
   values["CLAIMS"] = claims;
   values["STATEMENT"] = statement;

@@ -44,22 +44,31 @@ std::vector<Script> generate_scripts(const Variant& v, const std::filesystem::pa
 // Writes them into dir (created if need be).
 void write_scripts(const std::vector<Script>& scripts, const std::filesystem::path& dir);
 
-// For the Coq check of the thresholds stated at a single argument
-// (x_first == x_last in stated_thresholds() and directed_thresholds()): the
-// kernel's program on Flocq's binary64 arithmetic at x and -x, generated
-// from proof/thresholds.v.in.  Its theorem is the conjunction of one lemma
-// per claim and sign; statement is that theorem as Coq's Check prints it
-// (decimal literals, one line), and lemmas names the claim each lemma
-// proves, so that a rejection can name the claim Coq stopped at.
+// For the Coq check of the thresholds (stated_thresholds() and
+// directed_thresholds()), generated from proof/thresholds.v.in: the
+// kernel's program on Flocq's binary64 arithmetic, computed at x and -x for
+// a claim at a single argument, and for a claim over a range a lemma about
+// every binary64 x with |x| in it, proved by the interval checker of
+// proof/binary64_intervals.v (compiled first, checked as it is).  Its
+// theorem is the conjunction of the lemmas; statement is that theorem as
+// Coq's Check prints it (decimal literals, one line), and lemmas names the
+// claim each lemma proves, so that a rejection can name the claim Coq
+// stopped at.
 inline const std::string thresholds_coq_script = "thresholds.v";
 inline const std::string thresholds_theorem = "thresholds";
-// The claims the file states: those of a single argument.
-inline bool checked_by_coq(const Claim& c) { return c.x_first == c.x_last; }
+inline const std::string intervals_coq_library = "binary64_intervals.v";
+// The claims the file states: those of a single argument, and the ranges
+// of finite nonnegative ends, first <= last (the lemma's bounds are values,
+// B2R of the ends).
+inline bool checked_by_coq(const Claim& c) {
+  return c.x_first == c.x_last || (c.x_first <= c.x_last && c.x_last < 0x7FF0000000000000);
+}
 
 struct ThresholdLemma {
   std::string name; // threshold_1, threshold_1_negated, ...
   Claim claim;
-  std::uint64_t x; // the argument's bits: x_first, or it with the sign bit set
+  bool range;      // a lemma about every x of the range, both signs
+  std::uint64_t x; // at a single argument, its bits: x_first, or it with the sign bit set
 };
 
 struct CoqThresholds {
@@ -68,10 +77,15 @@ struct CoqThresholds {
   std::vector<ThresholdLemma> lemmas;
 };
 
-// Throws if the template is missing or names an unknown placeholder, or if
-// the program has an operand that is neither x, 1, a coefficient nor an
-// earlier step.
+// The file states the stated and directed thresholds, or the given claims
+// instead (for the controls: a claim that does not hold must be rejected).
+// Throws if the template is missing or names an unknown placeholder, if the
+// program has an operand that is neither x, 1, a coefficient nor an earlier
+// step, or if it does not start with x2 = x * x or uses x after it.
 CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir);
+CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir,
+                               const std::vector<Claim>& claims);
+
 // The bound on |P(x) - cos x| that Coq checks and the ulp figures use:
 // Sollya's certified supremum norm (the upper end of its enclosure) written
 // with ten significant digits, rounded upward, as Gappa and Coq read it;
