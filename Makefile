@@ -36,8 +36,9 @@ report-sample: report-build
 	    'its first lines name the build and the machine.'; \
 	  printf '```\n'; cat build/release/report-sample.txt; printf '```\n'; } >docs/report-sample.md
 
-# The report's proofs, with Coq checking the rounding errors in every mode
-# and the round-to-nearest chain.
+# The report's proofs, with Coq checking what they prove: the rounding
+# errors in every mode, the polynomial's bound, extrema and values, the
+# binary32 result and the thresholds.
 proof: build
 	bash cmake/install-deps.sh proof
 	./build/release/tools/cosdf-prove --coq
