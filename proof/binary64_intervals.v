@@ -31,7 +31,7 @@
 
    The file is checked as it is; it knows nothing of the kernel. *)
 From Coq Require Import ZArith Reals Lia Lra Psatz List Bool.
-From Flocq Require Import Core.Core IEEE754.BinarySingleNaN IEEE754.Binary IEEE754.Bits.
+From Flocq Require Import Core.Core Calc.Operations IEEE754.BinarySingleNaN IEEE754.Binary IEEE754.Bits.
 Import ListNotations.
 Local Open Scope R_scope.
 
@@ -835,35 +835,53 @@ Proof.
     apply xv_inj; auto. now apply xle_antisym. now apply xv_nonzero.
 Qed.
 
+(* An arithmetic: the float operations a program runs with, and interval
+   operations that enclose them. *)
+Record arith := Arith {
+  aplus : binary64 -> binary64 -> binary64;
+  amult : binary64 -> binary64 -> binary64;
+  aiplus : ival -> ival -> option ival;
+  aimult : ival -> ival -> option ival }.
+
+Definition sound (A : arith) : Prop :=
+  (forall a b I J K, in_ival a I -> in_ival b J -> aiplus A I J = Some K -> in_ival (aplus A a b) K) /\
+  (forall a b I J K, in_ival a I -> in_ival b J -> aimult A I J = Some K -> in_ival (amult A a b) K).
+
+(* IEEE 754's, in direction m. *)
+Definition ieee (m : mode) : arith := Arith (b64_plus m) (b64_mult m) (iplus m) (imult m).
+
+Lemma ieee_sound : forall m, sound (ieee m).
+Proof. intros m. split; [ apply iplus_sound | apply imult_sound ]. Qed.
+
 (* The program: each operation adds or multiplies two earlier values, by
    their place in the list of values (the input, the constants, then the
    results in order); its value is the last operation's. *)
 Inductive operation := Add (i j : nat) | Mul (i j : nat).
 
-Definition exec (m : mode) (o : operation) (env : list binary64) : binary64 :=
+Definition exec (A : arith) (o : operation) (env : list binary64) : binary64 :=
   match o with
-  | Add i j => b64_plus m (nth i env zero) (nth j env zero)
-  | Mul i j => b64_mult m (nth i env zero) (nth j env zero)
+  | Add i j => aplus A (nth i env zero) (nth j env zero)
+  | Mul i j => amult A (nth i env zero) (nth j env zero)
   end.
 
-Fixpoint run (m : mode) (prog : list operation) (env : list binary64) (last : binary64) : binary64 :=
+Fixpoint run (A : arith) (prog : list operation) (env : list binary64) (last : binary64) : binary64 :=
   match prog with
   | [] => last
-  | o :: p => let v := exec m o env in run m p (env ++ [v]) v
+  | o :: p => let v := exec A o env in run A p (env ++ [v]) v
   end.
 
 Definition izero : ival := IRange zero zero.
 
-Definition iexec (m : mode) (o : operation) (env : list ival) : option ival :=
+Definition iexec (A : arith) (o : operation) (env : list ival) : option ival :=
   match o with
-  | Add i j => iplus m (nth i env izero) (nth j env izero)
-  | Mul i j => imult m (nth i env izero) (nth j env izero)
+  | Add i j => aiplus A (nth i env izero) (nth j env izero)
+  | Mul i j => aimult A (nth i env izero) (nth j env izero)
   end.
 
-Fixpoint irun (m : mode) (prog : list operation) (env : list ival) (last : ival) : option ival :=
+Fixpoint irun (A : arith) (prog : list operation) (env : list ival) (last : ival) : option ival :=
   match prog with
   | [] => Some last
-  | o :: p => match iexec m o env with Some v => irun m p (env ++ [v]) v | None => None end
+  | o :: p => match iexec A o env with Some v => irun A p (env ++ [v]) v | None => None end
   end.
 
 Lemma in_zero : in_ival zero izero.
@@ -874,39 +892,39 @@ Proof.
   intros l L i H. revert i. induction H as [|x X l L Hx H IH]; intros [|i]; cbn [nth]; auto using in_zero.
 Qed.
 
-Lemma irun_sound : forall m prog l L a A I, Forall2 in_ival l L -> in_ival a A -> irun m prog L A = Some I ->
-  in_ival (run m prog l a) I.
+Lemma irun_sound : forall A prog l L a X I, sound A -> Forall2 in_ival l L -> in_ival a X ->
+  irun A prog L X = Some I -> in_ival (run A prog l a) I.
 Proof.
-  intros m prog. induction prog as [|o p IH]; intros l L a A I HL HA E; simpl in *.
+  intros A prog. induction prog as [|o p IH]; intros l L a X I [Hp Hm] HL HX E; simpl in *.
   - injection E; intros; subst; assumption.
-  - destruct (iexec m o L) as [J|] eqn:EJ; [ | discriminate ].
-    assert (HJ : in_ival (exec m o l) J).
+  - destruct (iexec A o L) as [J|] eqn:EJ; [ | discriminate ].
+    assert (HJ : in_ival (exec A o l) J).
     { destruct o as [i j|i j]; simpl in *.
-      - exact (iplus_sound m _ _ _ _ J (Forall2_nth l L i HL) (Forall2_nth l L j HL) EJ).
-      - exact (imult_sound m _ _ _ _ J (Forall2_nth l L i HL) (Forall2_nth l L j HL) EJ). }
-    apply (IH (l ++ [exec m o l]) (L ++ [J]) _ J I); auto.
+      - exact (Hp _ _ _ _ J (Forall2_nth l L i HL) (Forall2_nth l L j HL) EJ).
+      - exact (Hm _ _ _ _ J (Forall2_nth l L i HL) (Forall2_nth l L j HL) EJ). }
+    apply (IH (l ++ [exec A o l]) (L ++ [J]) _ J I); auto. now split.
     apply Forall2_app; auto.
 Qed.
 
-(* The bisection: the program's enclosure on [lo, hi] gives the claim, or
+(* The bisection: the program's enclosure on [lo, hi] passes the test g, or
    both halves do, to a depth of fuel. *)
 Definition midpoint (lo hi : binary64) : binary64 := b64_of_bits ((bits_of_b64 lo + bits_of_b64 hi) / 2).
 Definition succ64 : binary64 -> binary64 := Bsucc 53 1024 eq_refl eq_refl.
 
-Definition enclosure (m : mode) (prog : list operation) (consts : list binary64) (lo hi : binary64) :=
-  irun m prog (IRange lo hi :: map (fun k => IRange k k) consts) izero.
+Definition enclosure (A : arith) (prog : list operation) (consts : list binary64) (lo hi : binary64) :=
+  irun A prog (IRange lo hi :: map (fun k => IRange k k) consts) izero.
 
-Fixpoint bisect conv m prog consts c (fuel : nat) (lo hi : binary64) : bool :=
+Fixpoint bisect A prog consts (g : ival -> bool) (fuel : nat) (lo hi : binary64) : bool :=
   match fuel with
   | O => false
   | S f =>
       (* if, not orb and andb: Coq's virtual machine evaluates a
          function's arguments first, both halves included *)
-      if match enclosure m prog consts lo hi with Some J => gives conv m J c | None => false end then true
+      if match enclosure A prog consts lo hi with Some J => g J | None => false end then true
       else
         let mid := midpoint lo hi in
         if negb (is_finite 53 1024 mid) then false
-        else if bisect conv m prog consts c f lo mid then bisect conv m prog consts c f (succ64 mid) hi
+        else if bisect A prog consts g f lo mid then bisect A prog consts g f (succ64 mid) hi
         else false
   end.
 
@@ -922,20 +940,21 @@ Proof.
   - apply IH. apply andb_prop in H. apply H.
 Qed.
 
-Lemma bisect_sound : forall conv m prog consts c, conv_spec conv -> numbers_list consts = true ->
-  forall fuel lo hi, bisect conv m prog consts c fuel lo hi = true ->
-  forall x2, in_ival x2 (IRange lo hi) -> holds c (conv m (run m prog (x2 :: consts) zero)).
+Lemma bisect_sound : forall A prog consts g (P : binary64 -> Prop), sound A -> numbers_list consts = true ->
+  (forall I v, g I = true -> in_ival v I -> P v) ->
+  forall fuel lo hi, bisect A prog consts g fuel lo hi = true ->
+  forall x2, in_ival x2 (IRange lo hi) -> P (run A prog (x2 :: consts) zero).
 Proof.
-  intros conv m prog consts c Hc Hk fuel. induction fuel as [|f IH]; intros lo hi E x2 Hx; simpl in E;
+  intros A prog consts g P HA Hk Hg fuel. induction fuel as [|f IH]; intros lo hi E x2 Hx; simpl in E;
     [ discriminate | ].
-  destruct (match enclosure m prog consts lo hi with Some J => gives conv m J c | None => false end) eqn:G.
+  destruct (match enclosure A prog consts lo hi with Some J => g J | None => false end) eqn:G.
   - unfold enclosure in G. destruct irun as [I|] eqn:R; [ | discriminate ].
-    apply (gives_sound conv m I c); auto.
-    apply (irun_sound m prog (x2 :: consts) (IRange lo hi :: map (fun k => IRange k k) consts) zero izero I);
-      [ | exact in_zero | exact R ].
+    apply (Hg I); auto.
+    apply (irun_sound A prog (x2 :: consts) (IRange lo hi :: map (fun k => IRange k k) consts) zero izero I);
+      [ exact HA | | exact in_zero | exact R ].
     constructor; auto using consts_in.
   - destruct (is_finite 53 1024 (midpoint lo hi)) eqn:Fm; [ simpl in E | discriminate ].
-    destruct (bisect conv m prog consts c f lo (midpoint lo hi)) eqn:E1; [ rename E into E2 | discriminate ].
+    destruct (bisect A prog consts g f lo (midpoint lo hi)) eqn:E1; [ rename E into E2 | discriminate ].
     destruct Hx as [Nx [H1 H2]].
     destruct (succ_split 53 1024 eq_refl eq_refl (midpoint lo hi) x2 Fm Nx) as [S|S].
     + apply (IH lo (midpoint lo hi) E1). now split.
@@ -945,11 +964,12 @@ Qed.
 (* Deep enough for any range of binary64 values, 2^64 of them. *)
 Definition fuel : nat := 100.
 
-(* The claim for every x with first <= |x| <= last: the program's first
-   operation squares x, so x2 lies between the squares of the ends. *)
+(* The claim for every x with first <= |x| <= last, in IEEE 754's
+   arithmetic: the program's first operation squares x, so x2 lies between
+   the squares of the ends. *)
 Definition range_check conv m prog consts (first last : binary64) c : bool :=
   is_finite 53 1024 first && is_finite 53 1024 last && fleb zero first && numbers_list consts &&
-  bisect conv m prog consts c fuel (b64_mult m first first) (b64_mult m last last).
+  bisect (ieee m) prog consts (fun I => gives conv m I c) fuel (b64_mult m first first) (b64_mult m last last).
 
 Lemma square_agrees : forall m x, is_finite 53 1024 x = true ->
   is_nan 53 1024 (b64_mult m x x) = false /\
@@ -961,7 +981,7 @@ Qed.
 
 Theorem range_sound : forall (conv : mode -> binary64 -> binary32) (evaluation : mode -> binary64 -> binary64)
   prog consts, conv_spec conv ->
-  (forall m x, evaluation m x = run m prog (b64_mult m x x :: consts) zero) ->
+  (forall m x, evaluation m x = run (ieee m) prog (b64_mult m x x :: consts) zero) ->
   forall m first last c, range_check conv m prog consts first last c = true ->
   forall x, is_finite 53 1024 x = true ->
   B2R 53 1024 first <= Rabs (B2R 53 1024 x) <= B2R 53 1024 last ->
@@ -971,7 +991,9 @@ Proof.
   unfold range_check in E.
   apply andb_prop in E. destruct E as [E B]. apply andb_prop in E. destruct E as [E Hk].
   apply andb_prop in E. destruct E as [E Z0]. apply andb_prop in E. destruct E as [Ff Fl].
-  rewrite He. apply (bisect_sound conv m prog consts c Hc Hk fuel _ _ B).
+  rewrite He.
+  apply (bisect_sound (ieee m) prog consts (fun I => gives conv m I c) (fun v => holds c (conv m v))
+           (ieee_sound m) Hk (fun I v G H => gives_sound conv m I c v Hc G H) fuel _ _ B).
   destruct (square_agrees m x Fx) as [Nx Vx].
   destruct (square_agrees m first Ff) as [_ Vf].
   destruct (square_agrees m last Fl) as [_ Vl].
@@ -982,4 +1004,750 @@ Proof.
   split; [ exact Nx | rewrite Vx, Vf, Vl; split; apply xround_mono; try exact eq_refl; rewrite Sq ].
   - apply Rmult_le_compat; lra.
   - apply Rmult_le_compat; try lra; apply Rabs_pos.
+Qed.
+
+(* Flushing subnormals: x86's FTZ and DAZ bits, Arm's FZ, which Flocq does
+   not model.  With FTZ a tiny result becomes a zero of its sign (the exact
+   value's), with DAZ a subnormal operand is read as a zero of its sign;
+   the conversion to binary32 likewise.  A result is tiny when its exact
+   value r is nonzero and below the smallest normal number in magnitude,
+   judged either on r rounded to the format's precision with an unbounded
+   exponent (after rounding, x86) or on r itself (before rounding, Arm).
+   These are definitions on the real values, as IEEE 754 words them; the
+   interval checker never computes them, it only proves where they must or
+   cannot hold. *)
+Record environment := Env {
+  ftz : bool;
+  daz : bool;
+  after_rounding : bool }.
+
+(* The constants below are written as floats, not as b64_of_bits of their
+   bits: Coq's virtual machine would compute those at every use. *)
+
+Definition min_normal : binary64 := B754_finite 53 1024 false 4503599627370496 (-1074) eq_refl. (* 2^-1022 *)
+Definition neg_min_normal : binary64 := B754_finite 53 1024 true 4503599627370496 (-1074) eq_refl.
+
+(* A nonzero number strictly between -2^-1022 and 2^-1022. *)
+Definition subnormal (x : binary64) : bool :=
+  is_finite_strict 53 1024 x && negb (fleb min_normal x) && negb (fleb x neg_min_normal).
+
+Definition daz64 (e : environment) (x : binary64) : binary64 :=
+  if daz e && subnormal x then B754_zero 53 1024 (Bsign 53 1024 x) else x.
+
+Definition tiny (after : bool) (prec emin : Z) (m : mode) (r : R) : bool :=
+  negb (Req_bool r 0) &&
+  Rlt_bool (Rabs (if after then round radix2 (FLX_exp prec) (round_mode m) r else r)) (bpow radix2 emin).
+
+(* The step's IEEE result v, or a zero of the exact value's sign. *)
+Definition flushed_result (e : environment) (m : mode) (r : R) (v : binary64) : binary64 :=
+  if ftz e && tiny (after_rounding e) 53 (-1022) m r then B754_zero 53 1024 (Rlt_bool r 0) else v.
+
+Definition fplus (e : environment) (m : mode) (a b : binary64) : binary64 :=
+  let a := daz64 e a in
+  let b := daz64 e b in
+  if is_finite 53 1024 a && is_finite 53 1024 b
+  then flushed_result e m (B2R 53 1024 a + B2R 53 1024 b) (b64_plus m a b) else b64_plus m a b.
+
+Definition fmult (e : environment) (m : mode) (a b : binary64) : binary64 :=
+  let a := daz64 e a in
+  let b := daz64 e b in
+  if is_finite 53 1024 a && is_finite 53 1024 b
+  then flushed_result e m (B2R 53 1024 a * B2R 53 1024 b) (b64_mult m a b) else b64_mult m a b.
+
+Definition fconv (conv : mode -> binary64 -> binary32) (e : environment) (m : mode) (x : binary64) : binary32 :=
+  let x := daz64 e x in
+  if is_finite 53 1024 x && ftz e && tiny (after_rounding e) 24 (-126) m (B2R 53 1024 x)
+  then B754_zero 24 128 (Rlt_bool (B2R 53 1024 x) 0) else conv m x.
+
+(* The checker's side: DAZ on an interval's ends; FTZ on a step's IEEE
+   enclosure, which becomes 0 where every value is a subnormal or a zero
+   (its exact value is then 0, or tiny by either rule), stays where every
+   value is beyond 2^-1022 (no exact value tiny), and takes in 0 otherwise. *)
+Definition idaz (e : environment) (I : ival) : ival :=
+  match I with IRange lo hi => IRange (daz64 e lo) (daz64 e hi) | INaN => INaN end.
+
+Definition sub_max : binary64 := B754_finite 53 1024 false 4503599627370495 (-1074) eq_refl. (* 2^-1022 - 2^-1074 *)
+Definition neg_sub_max : binary64 := B754_finite 53 1024 true 4503599627370495 (-1074) eq_refl.
+
+(* The exact value of a step on two single finite values, as a dyadic
+   float (Flocq.Calc.Operations), where the bisection has come down to one
+   x2: there tininess is decided exactly, 0 or tiny by either rule up to
+   2^-1022 - 2^-1075 in magnitude, and not tiny from 2^-1022. *)
+Definition fexact (x : binary64) : float radix2 :=
+  match x with
+  | B754_finite _ _ s mx ex _ => Float radix2 (cond_Zopp s (Zpos mx)) ex
+  | _ => Float radix2 0 0
+  end.
+
+Definition dle (f g : float radix2) : bool := Z.leb 0 (Fnum (Fplus g (Fopp f))).
+
+Definition exact_tiny (r : float radix2) : option bool :=
+  if Z.eqb (Fnum r) 0 then Some false
+  else if dle (Fabs r) (Float radix2 9007199254740991 (-1075)) then Some true
+  else if dle (Float radix2 1 (-1022)) (Fabs r) then Some false
+  else None.
+
+Definition exact_step (op : float radix2 -> float radix2 -> float radix2) (I J : ival) : option (float radix2) :=
+  match I, J with
+  | IRange al ah, IRange bl bh =>
+      if is_finite 53 1024 al && is_finite 53 1024 bl && point al ah && point bl bh
+      then Some (op (fexact al) (fexact bl)) else None
+  | _, _ => None
+  end.
+
+(* The exact value is computed last, where the enclosure alone does not
+   decide: its operands' exponents may lie a thousand apart. *)
+Definition iflush (e : environment) (op : float radix2 -> float radix2 -> float radix2) (I J : ival)
+  (R : option ival) : option ival :=
+  match R with
+  | Some (IRange lo hi) =>
+      if negb (ftz e) then R
+      else if negb (numbers lo hi) then None
+      else if fleb neg_sub_max lo && fleb hi sub_max then Some izero
+      else if negb (fleb lo min_normal) || negb (fleb neg_min_normal hi) then R
+      else match match exact_step op I J with Some r => exact_tiny r | None => None end with
+      | Some true => Some izero
+      | Some false => R
+      | None => Some (IRange (fmin lo zero) (fmax hi zero))
+      end
+  | _ => R
+  end.
+
+Definition flushed (e : environment) (m : mode) : arith :=
+  Arith (fplus e m) (fmult e m)
+    (fun I J => iflush e (Fplus (beta := radix2)) (idaz e I) (idaz e J) (iplus m (idaz e I) (idaz e J)))
+    (fun I J => iflush e (Fmult (beta := radix2)) (idaz e I) (idaz e J) (imult m (idaz e I) (idaz e J))).
+
+Local Instance prec53 : Prec_gt_0 53 := eq_refl.
+Local Instance prec24 : Prec_gt_0 24 := eq_refl.
+
+Lemma min_normal_value : B2R 53 1024 min_normal = bpow radix2 (-1022).
+Proof.
+  change (B2R 53 1024 min_normal) with (F2R (Float radix2 (Zpower radix2 52) (-1074))).
+  unfold F2R. cbn [Fnum Fexp]. rewrite IZR_Zpower by lia. rewrite <- bpow_plus. reflexivity.
+Qed.
+
+Lemma neg_min_normal_value : B2R 53 1024 neg_min_normal = - bpow radix2 (-1022).
+Proof.
+  change (B2R 53 1024 neg_min_normal) with (F2R (Float radix2 (- Zpower radix2 52) (-1074))).
+  rewrite F2R_Zopp. unfold F2R. cbn [Fnum Fexp]. rewrite IZR_Zpower by lia. rewrite <- bpow_plus.
+  reflexivity.
+Qed.
+
+Notation T64 := (bpow radix2 (-1022)).
+
+Lemma fleb_values : forall x y, is_nan 53 1024 x = false -> is_nan 53 1024 y = false ->
+  is_finite 53 1024 x = true -> is_finite 53 1024 y = true ->
+  fleb x y = true <-> B2R 53 1024 x <= B2R 53 1024 y.
+Proof.
+  intros x y Nx Ny Fx Fy. rewrite (fleb_xle x y Nx Ny), (xv_finite _ _ x Fx), (xv_finite _ _ y Fy).
+  simpl. tauto.
+Qed.
+
+Lemma subnormal_true : forall x, subnormal x = true ->
+  is_finite 53 1024 x = true /\ B2R 53 1024 x <> 0 /\ - T64 < B2R 53 1024 x < T64.
+Proof.
+  intros x H. unfold subnormal in H.
+  destruct x as [s|s|s pl Hp|s mx ex Hx]; try discriminate.
+  apply andb_prop in H as [H H2]. apply andb_prop in H as [_ H1]. apply negb_true_iff in H1, H2.
+  set (x := B754_finite 53 1024 s mx ex Hx) in *.
+  assert (Z := proj1 (finite_value 53 1024 s mx ex Hx)). fold x in Z.
+  split; [ reflexivity | split; [ exact Z | ] ].
+  rewrite <- neg_min_normal_value, <- min_normal_value. split.
+  - destruct (Rlt_or_le (B2R 53 1024 neg_min_normal) (B2R 53 1024 x)) as [L|L]; [ exact L | ].
+    apply fleb_values in L; try reflexivity. congruence.
+  - destruct (Rlt_or_le (B2R 53 1024 x) (B2R 53 1024 min_normal)) as [L|L]; [ exact L | ].
+    apply fleb_values in L; try reflexivity. congruence.
+Qed.
+
+(* A finite value that is not subnormal is 0 or at least 2^-1022 in magnitude. *)
+Lemma subnormal_false : forall x, is_finite 53 1024 x = true -> subnormal x = false ->
+  B2R 53 1024 x = 0 \/ T64 <= Rabs (B2R 53 1024 x).
+Proof.
+  intros x F H. unfold subnormal in H.
+  destruct x as [s|s|s pl Hp|s mx ex Hx]; try discriminate; [ now left | right ].
+  set (x := B754_finite 53 1024 s mx ex Hx) in *. simpl is_finite_strict in H.
+  rewrite <- min_normal_value.
+  destruct (fleb min_normal x) eqn:H1.
+  - apply fleb_values in H1; try reflexivity. rewrite Rabs_pos_eq; [ exact H1 | ].
+    rewrite min_normal_value in H1. generalize (bpow_gt_0 radix2 (-1022)). lra.
+  - destruct (fleb x neg_min_normal) eqn:H2; [ | discriminate ].
+    apply fleb_values in H2; try reflexivity. rewrite neg_min_normal_value in H2.
+    rewrite Rabs_left1, min_normal_value; [ lra | ]. generalize (bpow_gt_0 radix2 (-1022)). lra.
+Qed.
+
+Lemma daz64_cases : forall e x,
+  (daz64 e x = x) \/ (subnormal x = true /\ daz64 e x = B754_zero 53 1024 (Bsign 53 1024 x)).
+Proof.
+  intros e x. unfold daz64. destruct (daz e && subnormal x) eqn:H; [ right | now left ].
+  apply andb_prop in H. now split.
+Qed.
+
+Lemma daz64_nan : forall e x, is_nan 53 1024 (daz64 e x) = is_nan 53 1024 x.
+Proof.
+  intros e x. destruct (daz64_cases e x) as [->|[S ->]]; [ reflexivity | ].
+  destruct (subnormal_true x S) as [F _]. now destruct x.
+Qed.
+
+Lemma daz64_finite : forall e x, is_finite 53 1024 (daz64 e x) = is_finite 53 1024 x.
+Proof.
+  intros e x. destruct (daz64_cases e x) as [->|[S ->]]; [ reflexivity | ].
+  destruct (subnormal_true x S) as [F _]. now rewrite F.
+Qed.
+
+(* DAZ is nondecreasing (a NaN's value reads as 0, as xv gives it). *)
+Lemma daz64_mono : forall e x y, xle (xv64 x) (xv64 y) -> xle (xv64 (daz64 e x)) (xv64 (daz64 e y)).
+Proof.
+  intros e x y H. unfold daz64.
+  destruct (daz e); simpl; [ | exact H ].
+  destruct (subnormal x) eqn:Sx, (subnormal y) eqn:Sy; simpl; [ lra | | | exact H ].
+  - (* x read as 0: -2^-1022 < x <= y and y is not subnormal, so y >= 0 *)
+    destruct (subnormal_true x Sx) as [Fx [_ Bx]]. rewrite (xv_finite _ _ x Fx) in H.
+    destruct (is_finite 53 1024 y) eqn:Fy.
+    + rewrite (xv_finite _ _ y Fy) in *. cbn [xle] in *.
+      destruct (subnormal_false y Fy Sy) as [Zy|Zy]; [ lra | ].
+      apply Rabs_ge_inv in Zy. destruct Zy; lra.
+    + destruct y as [s|[|]|s pl Hp|s mx ex Hy]; try discriminate; simpl in *; try easy; lra.
+  - (* y read as 0: x <= y < 2^-1022 and x is not subnormal, so x <= 0 *)
+    destruct (subnormal_true y Sy) as [Fy [_ By]]. rewrite (xv_finite _ _ y Fy) in H.
+    destruct (is_finite 53 1024 x) eqn:Fx.
+    + rewrite (xv_finite _ _ x Fx) in *. cbn [xle] in *.
+      destruct (subnormal_false x Fx Sx) as [Zx|Zx]; [ lra | ].
+      apply Rabs_ge_inv in Zx. destruct Zx; lra.
+    + destruct x as [s|[|]|s pl Hp|s mx ex Hx]; try discriminate; simpl in *; try easy; lra.
+Qed.
+
+Lemma idaz_sound : forall e x I, in_ival x I -> in_ival (daz64 e x) (idaz e I).
+Proof.
+  intros e x [|lo hi] H; simpl in *.
+  - now rewrite daz64_nan.
+  - destruct H as [N [H1 H2]]. rewrite daz64_nan. split; [ exact N | split; now apply daz64_mono ].
+Qed.
+
+Lemma fleb_numbers : forall x y, fleb x y = true -> is_nan 53 1024 x = false /\ is_nan 53 1024 y = false.
+Proof.
+  intros [sx|sx|sx px Hx|sx mx ex Hx] [sy|sy|sy py Hy|sy my ey Hy] H; try easy; unfold fleb in H;
+    simpl in H; destruct sx; try destruct sy; discriminate.
+Qed.
+
+Lemma sub_max_value : B2R 53 1024 sub_max = T64 - bpow radix2 (-1074).
+Proof.
+  change (B2R 53 1024 sub_max) with (F2R (Float radix2 (Zpower radix2 52 - 1) (-1074))).
+  unfold F2R. cbn [Fnum Fexp]. rewrite minus_IZR, IZR_Zpower by lia.
+  rewrite Rmult_minus_distr_r, <- bpow_plus, Rmult_1_l. reflexivity.
+Qed.
+
+Lemma neg_sub_max_value : B2R 53 1024 neg_sub_max = - (T64 - bpow radix2 (-1074)).
+Proof.
+  change (B2R 53 1024 neg_sub_max) with (F2R (Float radix2 (- (Zpower radix2 52 - 1)) (-1074))).
+  rewrite F2R_Zopp. f_equal. exact sub_max_value.
+Qed.
+
+(* A binary64 value rounds to itself. *)
+Lemma xround_float : forall m f, is_finite 53 1024 f = true -> xround 53 1024 m (B2R 53 1024 f) = xv64 f.
+Proof.
+  intros m f F. rewrite (xv_finite _ _ f F). unfold xround.
+  rewrite round_generic; [ | apply valid_rnd_round_mode | apply generic_format_B2R ].
+  rewrite Rlt_bool_true; [ reflexivity | apply abs_B2R_lt_emax ].
+Qed.
+
+Lemma tiny_small : forall after m r, r <> 0 -> Rabs r <= T64 - bpow radix2 (-1075) ->
+  tiny after 53 (-1022) m r = true.
+Proof.
+  intros after m r Z H. unfold tiny. rewrite Req_bool_false by exact Z. simpl negb. rewrite andb_true_l.
+  assert (B := bpow_lt radix2 (-1075) (-1074) ltac:(lia)).
+  assert (B' := bpow_gt_0 radix2 (-1075)).
+  apply Rlt_bool_true. destruct after; [ | lra ].
+  set (p := T64 - bpow radix2 (-1075)).
+  assert (Fp : generic_format radix2 (FLX_exp 53) p).
+  { apply generic_format_FLX. apply (FLX_spec _ _ _ (Float radix2 (Zpower radix2 53 - 1) (-1075))).
+    - unfold F2R, p. cbn [Fnum Fexp]. rewrite minus_IZR, IZR_Zpower by lia.
+      rewrite Rmult_minus_distr_r, <- bpow_plus, Rmult_1_l. reflexivity.
+    - cbn [Fnum]. rewrite Z.abs_eq; [ lia | ]. change (Zpower radix2 53) with 9007199254740992%Z. lia. }
+  apply Rabs_le_inv in H.
+  assert (L := round_le radix2 (FLX_exp 53) (round_mode m) (- p) r ltac:(unfold p; lra)).
+  assert (U := round_le radix2 (FLX_exp 53) (round_mode m) r p ltac:(unfold p; lra)).
+  rewrite (round_generic radix2 (FLX_exp 53) (round_mode m) (- p) (generic_format_opp _ _ _ Fp)) in L.
+  rewrite (round_generic radix2 (FLX_exp 53) (round_mode m) p Fp) in U.
+  apply Rabs_lt. unfold p in *. lra.
+Qed.
+
+Local Instance fexp64_valid : Valid_exp (SpecFloat.fexp 53 1024) :=
+  FLT_exp_valid (SpecFloat.emin 53 1024) 53.
+
+(* 2^-1022 - 2^-1075, the binary64 precision's value below 2^-1022. *)
+Lemma below_T_flx : generic_format radix2 (FLX_exp 53) (T64 - bpow radix2 (-1075)).
+Proof.
+  apply generic_format_FLX. apply (FLX_spec _ _ _ (Float radix2 (Zpower radix2 53 - 1) (-1075))).
+  - unfold F2R. cbn [Fnum Fexp]. rewrite minus_IZR, IZR_Zpower by lia.
+    rewrite Rmult_minus_distr_r, <- bpow_plus, Rmult_1_l. reflexivity.
+  - cbn [Fnum]. rewrite Z.abs_eq; [ lia | ]. change (Zpower radix2 53) with 9007199254740992%Z. lia.
+Qed.
+
+Lemma T_format : generic_format radix2 (SpecFloat.fexp 53 1024) T64.
+Proof. rewrite <- min_normal_value. apply generic_format_B2R. Qed.
+
+Lemma pred_T : pred radix2 (SpecFloat.fexp 53 1024) T64 = T64 - bpow radix2 (-1074).
+Proof. rewrite pred_bpow. reflexivity. Qed.
+
+(* A step whose IEEE result is a subnormal (or a zero) has an exact value
+   that is 0 or tiny by either rule: below 2^-1022, and rounded to the
+   precision alone still below it, since a subnormal result needs the exact
+   value below the binary64 midpoint 2^-1022 - 2^-1075 unless it is rounded
+   toward zero. *)
+Lemma tiny_of_subnormal : forall after m r, r <> 0 ->
+  Rabs (round radix2 (SpecFloat.fexp 53 1024) (round_mode m) r) <= T64 - bpow radix2 (-1074) ->
+  tiny after 53 (-1022) m r = true.
+Proof.
+  intros after m r Z H.
+  assert (B1 := bpow_lt radix2 (-1075) (-1074) ltac:(lia)).
+  assert (B0 := bpow_gt_0 radix2 (-1075)).
+  assert (Half : bpow radix2 (-1074) = 2 * bpow radix2 (-1075)).
+  { change 2 with (bpow radix2 1). rewrite <- bpow_plus. reflexivity. }
+  assert (FT := T_format).
+  assert (FT' := generic_format_opp _ _ _ FT).
+  apply Rabs_le_inv in H.
+  assert (Small : - T64 < r < T64).
+  { split; destruct (Rlt_or_le r T64) as [L|L]; try lra.
+    - destruct (Rlt_or_le (- T64) r) as [L'|L']; [ exact L' | exfalso ].
+      assert (R := round_le_generic radix2 _ (round_mode m) _ _ FT' L'). lra.
+    - exfalso. assert (R := round_ge_generic radix2 _ (round_mode m) _ _ FT L). lra. }
+  unfold tiny. rewrite Req_bool_false by exact Z. rewrite andb_true_l. apply Rlt_bool_true.
+  destruct after; [ | now apply Rabs_lt ].
+  assert (Fp := below_T_flx). assert (Fp' := generic_format_opp _ _ _ Fp).
+  apply Rabs_lt.
+  destruct (Rlt_or_le 0 r) as [Pos|Neg].
+  - assert (G0 : 0 <= round radix2 (FLX_exp 53) (round_mode m) r).
+    { rewrite <- (round_0 radix2 (FLX_exp 53) (round_mode m)).
+      exact (round_le radix2 (FLX_exp 53) (round_mode m) 0 r ltac:(lra)). }
+    destruct (Rle_or_lt r (T64 - bpow radix2 (-1075))) as [Lp|Gp].
+    + assert (R := round_le_generic radix2 (FLX_exp 53) (round_mode m) _ _ Fp Lp). lra.
+    + (* above the midpoint, only a rounding downward gives a subnormal *)
+      destruct m; simpl round_mode in *.
+      * exfalso. assert (M := round_N_ge_midp radix2 _ (fun x => negb (Z.even x)) T64 r FT).
+        rewrite pred_T in M. assert (T64 <= round radix2 (SpecFloat.fexp 53 1024) ZnearestE r) by (apply M; lra).
+        lra.
+      * rewrite round_ZR_DN in * by lra. destruct (round_DN_pt radix2 (FLX_exp 53) r) as [_ [D _]]. lra.
+      * destruct (round_DN_pt radix2 (FLX_exp 53) r) as [_ [D _]]. lra.
+      * exfalso. destruct (round_UP_pt radix2 (SpecFloat.fexp 53 1024) r) as [_ [U _]]. lra.
+      * exfalso. assert (M := round_N_ge_midp radix2 _ (Zle_bool 0) T64 r FT).
+        rewrite pred_T in M. assert (T64 <= round radix2 (SpecFloat.fexp 53 1024) ZnearestA r) by (apply M; lra).
+        lra.
+  - assert (Neg' : r < 0) by lra.
+    assert (G0 : round radix2 (FLX_exp 53) (round_mode m) r <= 0).
+    { rewrite <- (round_0 radix2 (FLX_exp 53) (round_mode m)).
+      exact (round_le radix2 (FLX_exp 53) (round_mode m) r 0 ltac:(lra)). }
+    destruct (Rle_or_lt (- (T64 - bpow radix2 (-1075))) r) as [Lp|Gp].
+    + assert (R := round_ge_generic radix2 (FLX_exp 53) (round_mode m) _ _ Fp' Lp). lra.
+    + assert (S : succ radix2 (SpecFloat.fexp 53 1024) (- T64) = - (T64 - bpow radix2 (-1074)))
+        by (rewrite succ_opp, pred_T; reflexivity).
+      destruct m; simpl round_mode in *.
+      * exfalso. assert (M := round_N_le_midp radix2 _ (fun x => negb (Z.even x)) (- T64) r FT').
+        rewrite S in M. assert (round radix2 (SpecFloat.fexp 53 1024) ZnearestE r <= - T64) by (apply M; lra).
+        lra.
+      * rewrite round_ZR_UP in * by lra. destruct (round_UP_pt radix2 (FLX_exp 53) r) as [_ [U _]]. lra.
+      * exfalso. destruct (round_DN_pt radix2 (SpecFloat.fexp 53 1024) r) as [_ [D _]]. lra.
+      * destruct (round_UP_pt radix2 (FLX_exp 53) r) as [_ [U _]]. lra.
+      * exfalso. assert (M := round_N_le_midp radix2 _ (Zle_bool 0) (- T64) r FT').
+        rewrite S in M. assert (round radix2 (SpecFloat.fexp 53 1024) ZnearestA r <= - T64) by (apply M; lra).
+        lra.
+Qed.
+
+Lemma tiny_large : forall after prec emin m r, Prec_gt_0 prec -> bpow radix2 emin <= Rabs r ->
+  tiny after prec emin m r = false.
+Proof.
+  intros after prec emin m r Hp H. unfold tiny.
+  assert (Bp := bpow_gt_0 radix2 emin).
+  destruct (Req_bool_spec r 0) as [Z|Z]; [ subst; rewrite Rabs_R0 in H; lra | ]. simpl negb.
+  rewrite andb_true_l. apply Rlt_bool_false. destruct after; [ | exact H ].
+  assert (F : generic_format radix2 (FLX_exp prec) (bpow radix2 emin))
+    by (apply generic_format_bpow; unfold FLX_exp, Prec_gt_0 in *; lia).
+  apply Rabs_ge_inv in H. destruct H as [H|H].
+  - assert (F' := generic_format_opp radix2 (FLX_exp prec) _ F).
+    assert (R := round_le_generic radix2 (FLX_exp prec) (round_mode m) _ _ F' H).
+    rewrite Rabs_left1; lra.
+  - assert (R := round_ge_generic radix2 (FLX_exp prec) (round_mode m) _ _ F H).
+    rewrite Rabs_pos_eq; lra.
+Qed.
+
+Lemma in_flushed_zero : forall s, in_ival (B754_zero 53 1024 s) izero.
+Proof. intros s. simpl. repeat split; lra. Qed.
+
+Lemma F2R_nonneg : forall m e, 0 <= F2R (Float radix2 m e) <-> (0 <= m)%Z.
+Proof. intros m e. split; [ apply ge_0_F2R | intros; now apply F2R_ge_0 ]. Qed.
+
+Lemma dle_spec : forall f g, dle f g = true -> F2R f <= F2R g.
+Proof.
+  intros f g H. unfold dle in H. apply Zle_bool_imp_le in H.
+  assert (P : 0 <= F2R (Fplus g (Fopp f))) by (destruct (Fplus g (Fopp f)); now apply F2R_ge_0).
+  rewrite F2R_plus, F2R_opp in P. lra.
+Qed.
+
+Lemma exact_tiny_true : forall f, exact_tiny f = Some true ->
+  F2R f <> 0 /\ Rabs (F2R f) <= T64 - bpow radix2 (-1075).
+Proof.
+  intros [m e]. unfold exact_tiny. cbn [Fnum].
+  destruct (Z.eqb_spec m 0) as [Z|Z]; [ discriminate | ].
+  destruct (dle (Fabs (Float radix2 m e)) (Float radix2 9007199254740991 (-1075))) eqn:D.
+  2: { destruct (dle (Float radix2 1 (-1022)) (Fabs (Float radix2 m e))); intros H; discriminate H. }
+  intros _. split.
+  - intros E. apply eq_0_F2R in E. contradiction.
+  - rewrite <- F2R_abs. apply dle_spec in D. refine (Rle_trans _ _ _ D (Req_le _ _ _)). unfold F2R. cbn [Fnum Fexp].
+    change 9007199254740991%Z with (Zpower radix2 53 - 1)%Z. rewrite minus_IZR, IZR_Zpower by lia. rewrite Rmult_minus_distr_r, <- bpow_plus, Rmult_1_l. reflexivity.
+Qed.
+
+Lemma exact_tiny_false : forall f, exact_tiny f = Some false -> F2R f = 0 \/ T64 <= Rabs (F2R f).
+Proof.
+  intros [m e]. unfold exact_tiny. cbn [Fnum].
+  destruct (Z.eqb_spec m 0) as [Z|Z]; [ intros _; left; subst; apply F2R_0 | ].
+  destruct (dle (Fabs (Float radix2 m e)) (Float radix2 9007199254740991 (-1075)));
+    [ intros H'; discriminate H' | ].
+  destruct (dle (Float radix2 1 (-1022)) (Fabs (Float radix2 m e))) eqn:D; [ | intros H'; discriminate H' ].
+  intros _. right. apply dle_spec in D. rewrite F2R_abs in D. refine (Rle_trans _ _ _ (Req_le _ _ _) D).
+  unfold F2R. cbn [Fnum Fexp]. rewrite Rmult_1_l. reflexivity.
+Qed.
+
+(* FTZ on a step's enclosure: v is the step's IEEE result, r its exact
+   value when the operands are finite (fin). *)
+Lemma iflush_sound : forall e m (fin : bool) (r : R) v op I J K R',
+  (fin = true -> is_nan 53 1024 v = false /\ xv64 v = xround 53 1024 m r) ->
+  (fin = false -> is_finite 53 1024 v = false) ->
+  (forall f, exact_step op I J = Some f -> fin = true /\ F2R f = r) ->
+  in_ival v K -> iflush e op I J (Some K) = Some R' ->
+  in_ival (if fin then flushed_result e m r v else v) R'.
+Proof.
+  intros e m fin r v op I J [|lo hi] R' Hf Hn Hx Hv E; unfold iflush in E.
+  - injection E; intros; subst. simpl in Hv. destruct fin; [ | exact Hv ].
+    destruct (Hf eq_refl) as [N _]. congruence.
+  - unfold flushed_result. destruct (ftz e) eqn:Fz; cbn [negb] in E.
+    2: { injection E; intros; subst. destruct fin; exact Hv. }
+    destruct (numbers lo hi) eqn:Hnum; cbn [negb] in E; [ | discriminate ].
+    destruct (in_range_numbers v lo hi Hv Hnum) as [Nl [Nh Nv]]. destruct Hv as [_ [H1 H2]].
+    assert (Infinite : fin = false -> xv64 v = XNinf \/ xv64 v = XPinf).
+    { intros F. generalize (Hn F). destruct v as [s|[|]|s pl Hp|s mx ex' Hx']; simpl; try discriminate; auto. }
+    destruct (fleb neg_sub_max lo && fleb hi sub_max) eqn:D.
+    + (* every value a subnormal or a zero: the exact value is 0, or tiny *)
+      injection E; intros; subst. apply andb_prop in D. destruct D as [D1 D2].
+      apply fleb_xle in D1; [ | reflexivity | exact Nl ]. apply fleb_xle in D2; [ | exact Nh | reflexivity ].
+      assert (Lo := xle_trans _ _ _ D1 H1). assert (Up := xle_trans _ _ _ H2 D2).
+      destruct fin.
+      2: { destruct (Infinite eq_refl) as [Ii|Ii]; rewrite Ii in Lo, Up.
+           - apply xle_ninf in Lo. vm_compute in Lo. discriminate Lo.
+           - apply xle_pinf in Up. vm_compute in Up. discriminate Up. }
+      destruct (Hf eq_refl) as [_ V]. rewrite V in Lo, Up.
+      rewrite (xv_finite _ _ neg_sub_max eq_refl), neg_sub_max_value in Lo.
+      rewrite (xv_finite _ _ sub_max eq_refl), sub_max_value in Up.
+      assert (Mx : 1 < maxf 53 1024).
+      { unfold maxf.
+        assert (bpow radix2 1024 = 2 * bpow radix2 1023)
+          by (change 2 with (bpow radix2 1); rewrite <- bpow_plus; reflexivity).
+        assert (bpow radix2 (1024 - 53) <= bpow radix2 1023) by (apply bpow_le; lia).
+        assert (2 <= bpow radix2 1023) by (change 2 with (bpow radix2 1); apply bpow_le; lia). lra. }
+      assert (Ts : T64 - bpow radix2 (-1074) < 1).
+      { assert (T64 < 1) by (change 1 with (bpow radix2 0); apply bpow_lt; lia).
+        generalize (bpow_gt_0 radix2 (-1074)). lra. }
+      revert Lo Up. unfold xround. case Rlt_bool_spec; intros NO Lo Up.
+      2: { unfold xover in Lo, Up. destruct (overflow_to_inf m (Rlt_bool r 0)), (Rlt_bool r 0);
+           cbn [xle] in Lo, Up; lra. }
+      cbn [xle] in Lo, Up.
+      destruct (Req_bool_spec r 0) as [Z|Z].
+      * (* r = 0: not tiny, and v is a zero *)
+        assert (Ti : tiny (after_rounding e) 53 (-1022) m r = false)
+          by (unfold tiny; rewrite Z, Req_bool_true by reflexivity; reflexivity).
+        rewrite Ti. simpl. split; [ exact Nv | ].
+        rewrite V, Z. unfold xround. rewrite round_0, Rabs_R0 by apply valid_rnd_round_mode.
+        rewrite Rlt_bool_true by apply bpow_gt_0. simpl. lra.
+      * rewrite (tiny_of_subnormal _ m r Z ltac:(apply Rabs_le; lra)). apply in_flushed_zero.
+    + destruct (negb (fleb lo min_normal) || negb (fleb neg_min_normal hi)) eqn:C.
+      * (* every value beyond 2^-1022: no exact value is tiny *)
+        injection E; intros; subst. destruct fin; [ | exact (conj Nv (conj H1 H2)) ].
+        destruct (Hf eq_refl) as [_ V].
+        assert (Big : T64 <= Rabs r).
+        { apply orb_prop in C. destruct C as [C|C]; apply negb_true_iff in C.
+          - destruct (Rlt_or_le r T64) as [L|L]; [ exfalso | rewrite Rabs_pos_eq; [ exact L | ] ].
+            + assert (M := xround_mono 53 1024 eq_refl eq_refl m _ _ (Rlt_le _ _ L)).
+              rewrite <- min_normal_value, xround_float in M by reflexivity.
+              rewrite <- V in M. assert (X := xle_trans _ _ _ H1 M).
+              apply fleb_xle in X; [ congruence | exact Nl | reflexivity ].
+            + generalize (bpow_gt_0 radix2 (-1022)). lra.
+          - destruct (Rlt_or_le (- T64) r) as [L|L]; [ exfalso | rewrite Rabs_left1; [ lra | ] ].
+            + assert (M := xround_mono 53 1024 eq_refl eq_refl m _ _ (Rlt_le _ _ L)).
+              rewrite <- neg_min_normal_value, xround_float in M by reflexivity.
+              rewrite <- V in M. assert (X := xle_trans _ _ _ M H2).
+              apply fleb_xle in X; [ congruence | reflexivity | exact Nh ].
+            + generalize (bpow_gt_0 radix2 (-1022)). lra. }
+        rewrite (tiny_large _ 53 (-1022) m r prec53 Big). exact (conj Nv (conj H1 H2)).
+      * revert E. destruct (match exact_step op I J with Some f => exact_tiny f | None => None end) as [[|]|] eqn:Ex;
+          intros E.
+        { (* one x2: the exact value 0 or tiny *)
+          injection E; intros; subst. destruct (exact_step op I J) as [f|]; [ | discriminate ].
+          destruct (Hx f eq_refl) as [-> <-]. destruct (exact_tiny_true f Ex) as [Z S].
+          rewrite (tiny_small _ m _ Z S). apply in_flushed_zero. }
+        { (* one x2: the exact value not tiny *)
+          injection E; intros; subst. destruct (exact_step op I J) as [f|]; [ | discriminate ].
+          destruct (Hx f eq_refl) as [-> <-].
+          destruct (exact_tiny_false f Ex) as [Z|B].
+          - rewrite Z. unfold tiny. rewrite Req_bool_true by reflexivity. exact (conj Nv (conj H1 H2)).
+          - rewrite (tiny_large _ 53 (-1022) m _ prec53 B). exact (conj Nv (conj H1 H2)). }
+        (* either: v, or a zero *)
+        injection E; intros; subst.
+        assert (Nz : is_nan 53 1024 zero = false) by reflexivity.
+        destruct (fmin_le lo zero Nl Nz) as [Nm [M1 M2]]. destruct (fmax_ge hi zero Nh Nz) as [Nx [X1 X2]].
+        assert (InV : in_ival v (IRange (fmin lo zero) (fmax hi zero))).
+        { split; [ exact Nv | split ]. now apply xle_trans with (xv64 lo). now apply xle_trans with (xv64 hi). }
+        destruct fin; [ | exact InV ].
+        destruct (tiny (after_rounding e) 53 (-1022) m r); simpl; [ | exact InV ].
+        split; [ reflexivity | split ]; [ exact M2 | exact X2 ].
+Qed.
+
+(* An operation with an operand that is not finite gives no finite result. *)
+Lemma b64_plus_not_finite : forall m a b, is_finite 53 1024 a && is_finite 53 1024 b = false ->
+  is_finite 53 1024 (b64_plus m a b) = false.
+Proof.
+  intros m [sa|sa|sa pa Ha|sa ma ea Ha] [sb|sb|sb pb Hb|sb mb eb Hb] H; try discriminate;
+    unfold b64_plus; simpl; try apply is_finite_build_nan; destruct sa; try destruct sb; simpl;
+    try apply is_finite_build_nan; reflexivity.
+Qed.
+
+Lemma b64_mult_not_finite : forall m a b, is_finite 53 1024 a && is_finite 53 1024 b = false ->
+  is_finite 53 1024 (b64_mult m a b) = false.
+Proof.
+  intros m [sa|sa|sa pa Ha|sa ma ea Ha] [sb|sb|sb pb Hb|sb mb eb Hb] H; try discriminate;
+    unfold b64_mult; simpl; try apply is_finite_build_nan; destruct sa; try destruct sb; simpl;
+    try apply is_finite_build_nan; reflexivity.
+Qed.
+
+Lemma fexact_value : forall x, is_finite 53 1024 x = true -> F2R (fexact x) = B2R 53 1024 x.
+Proof. intros [s|s|s pl H|s mx ex H] F; try discriminate; simpl; [ apply F2R_0 | reflexivity ]. Qed.
+
+Lemma xv_fin : forall x r, is_nan 53 1024 x = false -> xv64 x = XFin r ->
+  is_finite 53 1024 x = true /\ B2R 53 1024 x = r.
+Proof.
+  intros [s|[|]|s pl H|s mx ex H] r N E; try discriminate; simpl in E; injection E; intros; subst; easy.
+Qed.
+
+(* Where the operands are single finite values, the step's exact value. *)
+Lemma exact_step_sound : forall (op : float radix2 -> float radix2 -> float radix2) (rop : R -> R -> R),
+  (forall f g, F2R (op f g) = rop (F2R f) (F2R g)) ->
+  forall a b I J f, in_ival a I -> in_ival b J -> exact_step op I J = Some f ->
+  is_finite 53 1024 a && is_finite 53 1024 b = true /\ F2R f = rop (B2R 53 1024 a) (B2R 53 1024 b).
+Proof.
+  intros op rop Hop a b [|al ah] [|bl bh] f Ha Hb E; try discriminate. unfold exact_step in E.
+  destruct (is_finite 53 1024 al && is_finite 53 1024 bl && point al ah && point bl bh) eqn:C; [ | discriminate ].
+  injection E; intros; subst.
+  apply andb_prop in C as [C Pb]. apply andb_prop in C as [C Pa]. apply andb_prop in C as [Fal Fbl].
+  assert (Na : numbers al ah = true).
+  { unfold point in Pa. apply andb_prop in Pa as [P _]. destruct (fleb_numbers _ _ P) as [N1 N2].
+    unfold numbers. now rewrite N1, N2. }
+  assert (Nb : numbers bl bh = true).
+  { unfold point in Pb. apply andb_prop in Pb as [P _]. destruct (fleb_numbers _ _ P) as [N1 N2].
+    unfold numbers. now rewrite N1, N2. }
+  assert (Va := in_point a al ah Ha Na Pa). assert (Vb := in_point b bl bh Hb Nb Pb).
+  rewrite (xv_finite _ _ _ Fal) in Va. rewrite (xv_finite _ _ _ Fbl) in Vb.
+  destruct (xv_fin a _ (proj1 Ha) Va) as [Fa Ra]. destruct (xv_fin b _ (proj1 Hb) Vb) as [Fb Rb].
+  rewrite Fa, Fb, Ra, Rb, Hop, (fexact_value _ Fal), (fexact_value _ Fbl). easy.
+Qed.
+
+Lemma fplus_sound : forall e m a b I J K, in_ival a I -> in_ival b J ->
+  iflush e (Fplus (beta := radix2)) (idaz e I) (idaz e J) (iplus m (idaz e I) (idaz e J)) = Some K ->
+  in_ival (fplus e m a b) K.
+Proof.
+  intros e m a b I J K Ha Hb E.
+  destruct (iplus m (idaz e I) (idaz e J)) as [K'|] eqn:E'; [ | discriminate ].
+  assert (Ha' := idaz_sound e a I Ha). assert (Hb' := idaz_sound e b J Hb).
+  assert (Hv := iplus_sound m _ _ _ _ _ Ha' Hb' E').
+  unfold fplus. cbv zeta.
+  apply (iflush_sound e m _ _ _ (Fplus (beta := radix2)) (idaz e I) (idaz e J) K' K);
+    [ | apply b64_plus_not_finite | | exact Hv | exact E ].
+  - intros F. apply andb_prop in F. destruct F as [Fa Fb].
+    assert (Na : is_nan 53 1024 (daz64 e a) = false) by (destruct (daz64 e a); easy).
+    assert (Nb : is_nan 53 1024 (daz64 e b) = false) by (destruct (daz64 e b); easy).
+    generalize (b64_plus_agrees m _ _ Na Nb). now rewrite (xv_finite _ _ _ Fa), (xv_finite _ _ _ Fb).
+  - intros f X. exact (exact_step_sound _ Rplus (@F2R_plus radix2) _ _ _ _ f Ha' Hb' X).
+Qed.
+
+Lemma fmult_sound : forall e m a b I J K, in_ival a I -> in_ival b J ->
+  iflush e (Fmult (beta := radix2)) (idaz e I) (idaz e J) (imult m (idaz e I) (idaz e J)) = Some K ->
+  in_ival (fmult e m a b) K.
+Proof.
+  intros e m a b I J K Ha Hb E.
+  destruct (imult m (idaz e I) (idaz e J)) as [K'|] eqn:E'; [ | discriminate ].
+  assert (Ha' := idaz_sound e a I Ha). assert (Hb' := idaz_sound e b J Hb).
+  assert (Hv := imult_sound m _ _ _ _ _ Ha' Hb' E').
+  unfold fmult. cbv zeta.
+  apply (iflush_sound e m _ _ _ (Fmult (beta := radix2)) (idaz e I) (idaz e J) K' K);
+    [ | apply b64_mult_not_finite | | exact Hv | exact E ].
+  - intros F. apply andb_prop in F. destruct F as [Fa Fb].
+    assert (Na : is_nan 53 1024 (daz64 e a) = false) by (destruct (daz64 e a); easy).
+    assert (Nb : is_nan 53 1024 (daz64 e b) = false) by (destruct (daz64 e b); easy).
+    generalize (b64_mult_agrees m _ _ Na Nb). now rewrite (xv_finite _ _ _ Fa), (xv_finite _ _ _ Fb).
+  - intros f X. exact (exact_step_sound _ Rmult (@F2R_mult radix2) _ _ _ _ f Ha' Hb' X).
+Qed.
+
+Lemma flushed_sound : forall e m, sound (flushed e m).
+Proof. intros e m. split; [ apply fplus_sound | apply fmult_sound ]. Qed.
+
+(* The conversion: a claim's enclosure beyond 2^-126, where neither DAZ
+   nor FTZ applies, gives the claim as without flushing. *)
+Definition min_normal32 : binary64 := B754_finite 53 1024 false 4503599627370496 (-178) eq_refl. (* 2^-126 *)
+Definition neg_min_normal32 : binary64 := B754_finite 53 1024 true 4503599627370496 (-178) eq_refl.
+
+Definition gives_in conv (e : environment) m (I : ival) (c : claim) : bool :=
+  match I with
+  | IRange lo hi => negb (fleb lo min_normal32) || negb (fleb neg_min_normal32 hi)
+  | INaN => true
+  end && gives conv m I c.
+
+Lemma min_normal32_value : B2R 53 1024 min_normal32 = bpow radix2 (-126).
+Proof.
+  change (B2R 53 1024 min_normal32) with (F2R (Float radix2 (Zpower radix2 52) (-178))).
+  unfold F2R. cbn [Fnum Fexp]. rewrite IZR_Zpower by lia. rewrite <- bpow_plus. reflexivity.
+Qed.
+
+Lemma neg_min_normal32_value : B2R 53 1024 neg_min_normal32 = - bpow radix2 (-126).
+Proof.
+  change (B2R 53 1024 neg_min_normal32) with (F2R (Float radix2 (- Zpower radix2 52) (-178))).
+  rewrite F2R_Zopp. f_equal. exact min_normal32_value.
+Qed.
+
+Lemma gives_in_sound : forall conv e m I c x, conv_spec conv -> gives_in conv e m I c = true -> in_ival x I ->
+  holds c (fconv conv e m x).
+Proof.
+  intros conv e m I c x Hc G Hx. unfold gives_in in G. apply andb_prop in G. destruct G as [C G].
+  assert (Same : fconv conv e m x = conv m x).
+  { destruct I as [|lo hi].
+    - simpl in Hx. unfold fconv, daz64, subnormal. cbv zeta.
+      destruct x as [s|s|s pl Hp|s mx ex H]; try discriminate; rewrite ?andb_false_r; reflexivity.
+    - (* x beyond 2^-126: not subnormal, and not tiny in binary32 *)
+      assert (Gl := G). unfold gives in Gl. destruct c as [|w]; [ discriminate | ].
+      apply andb_prop in Gl as [Gl _]. apply andb_prop in Gl as [Gl _]. apply andb_prop in Gl as [Hn _].
+      destruct (in_range_numbers x lo hi Hx Hn) as [Nl [Nh Nx]]. destruct Hx as [_ [H1 H2]].
+      destruct (is_finite 53 1024 x) eqn:Fx.
+      2: { unfold fconv, daz64, subnormal. cbv zeta.
+           destruct x as [s|s|s pl Hp|s mx ex H]; try discriminate; rewrite ?andb_false_r; simpl; reflexivity. }
+      rewrite (xv_finite _ _ x Fx) in H1, H2.
+      assert (Big : bpow radix2 (-126) <= Rabs (B2R 53 1024 x)).
+      { generalize (bpow_gt_0 radix2 (-126)). intros P.
+        apply orb_prop in C. destruct C as [C|C]; apply negb_true_iff in C.
+        - destruct (Rle_or_lt (B2R 53 1024 x) (B2R 53 1024 min_normal32)) as [L|L].
+          + exfalso. assert (X := xle_trans _ _ _ H1 (L : xle (XFin _) (XFin _))).
+            rewrite <- (xv_finite _ _ min_normal32 eq_refl) in X.
+            apply fleb_xle in X; [ congruence | exact Nl | reflexivity ].
+          + rewrite min_normal32_value in L. rewrite Rabs_pos_eq; lra.
+        - destruct (Rle_or_lt (B2R 53 1024 neg_min_normal32) (B2R 53 1024 x)) as [L|L].
+          + exfalso. assert (X := xle_trans _ _ _ (L : xle (XFin _) (XFin _)) H2).
+            rewrite <- (xv_finite _ _ neg_min_normal32 eq_refl) in X.
+            apply fleb_xle in X; [ congruence | reflexivity | exact Nh ].
+          + rewrite neg_min_normal32_value in L. rewrite Rabs_left1; lra. }
+      assert (Ns : subnormal x = false).
+      { destruct (subnormal x) eqn:S; [ exfalso | reflexivity ].
+        destruct (subnormal_true x S) as [_ [_ B]]. apply Rabs_lt in B.
+        generalize (bpow_le radix2 (-1022) (-126) ltac:(lia)). lra. }
+      unfold fconv, daz64. rewrite Ns, andb_false_r. cbv zeta.
+      rewrite (tiny_large _ 24 (-126) m _ prec24 Big), andb_false_r. reflexivity. }
+  rewrite Same. now apply (gives_sound conv m I c x).
+Qed.
+
+(* x2 = x * x, for x and for |x|: the same value. *)
+Definition fabs64 (x : binary64) : binary64 :=
+  match x with
+  | B754_finite _ _ _ mx ex H => B754_finite 53 1024 false mx ex H
+  | B754_zero _ _ _ => B754_zero 53 1024 false
+  | B754_infinity _ _ _ => B754_infinity 53 1024 false
+  | _ => x
+  end.
+
+Lemma fabs64_value : forall x, is_finite 53 1024 x = true ->
+  is_finite 53 1024 (fabs64 x) = true /\ B2R 53 1024 (fabs64 x) = Rabs (B2R 53 1024 x).
+Proof.
+  intros [s|s|s pl Hp|s mx ex H] F; try discriminate; split; try reflexivity; simpl.
+  - now rewrite Rabs_R0.
+  - rewrite F2R_cond_Zopp, abs_cond_Ropp, Rabs_pos_eq; [ reflexivity | now apply F2R_ge_0 ].
+Qed.
+
+Lemma subnormal_iff : forall x, is_finite 53 1024 x = true ->
+  (subnormal x = true <-> B2R 53 1024 x <> 0 /\ Rabs (B2R 53 1024 x) < T64).
+Proof.
+  intros x F. split.
+  - intros S. destruct (subnormal_true x S) as [_ [Z B]]. split; [ exact Z | now apply Rabs_lt ].
+  - intros [Z B]. destruct (subnormal x) eqn:S; [ reflexivity | ].
+    destruct (subnormal_false x F S); lra.
+Qed.
+
+Lemma daz64_value : forall e x, is_finite 53 1024 x = true ->
+  is_finite 53 1024 (daz64 e x) = true /\
+  B2R 53 1024 (daz64 e x) = if daz e && subnormal x then 0 else B2R 53 1024 x.
+Proof.
+  intros e x F. unfold daz64. destruct (daz e && subnormal x); split; easy.
+Qed.
+
+Lemma fmult_square_abs : forall e m x, is_finite 53 1024 x = true ->
+  is_nan 53 1024 (fmult e m x x) = is_nan 53 1024 (fmult e m (fabs64 x) (fabs64 x)) /\
+  xv64 (fmult e m x x) = xv64 (fmult e m (fabs64 x) (fabs64 x)).
+Proof.
+  intros e m x F. destruct (fabs64_value x F) as [Fa Va].
+  assert (Sa : subnormal (fabs64 x) = subnormal x).
+  { apply eq_true_iff_eq. rewrite (subnormal_iff _ Fa), (subnormal_iff _ F), Va, Rabs_Rabsolu.
+    split; intros [Z B]; split; auto.
+    - intros E. apply Z. rewrite E. apply Rabs_R0.
+    - now apply Rabs_no_R0. }
+  destruct (daz64_value e x F) as [Fd Vd]. destruct (daz64_value e (fabs64 x) Fa) as [Fd' Vd'].
+  rewrite Sa, Va in Vd'.
+  assert (P : B2R 53 1024 (daz64 e x) * B2R 53 1024 (daz64 e x) =
+              B2R 53 1024 (daz64 e (fabs64 x)) * B2R 53 1024 (daz64 e (fabs64 x))).
+  { rewrite Vd, Vd'. destruct (daz e && subnormal x); [ ring | ].
+    rewrite <- Rabs_mult, Rabs_pos_eq; [ reflexivity | nra ]. }
+  unfold fmult. cbv zeta. rewrite Fd, Fd'. simpl andb. rewrite <- P. unfold flushed_result.
+  destruct (ftz e && tiny (after_rounding e) 53 (-1022) m _); [ easy | ].
+  assert (N : is_nan 53 1024 (daz64 e x) = false) by (destruct (daz64 e x); easy).
+  assert (N' : is_nan 53 1024 (daz64 e (fabs64 x)) = false) by (destruct (daz64 e (fabs64 x)); easy).
+  generalize (b64_mult_agrees m _ _ N N) (b64_mult_agrees m _ _ N' N').
+  rewrite (xv_finite _ _ _ Fd), (xv_finite _ _ _ Fd'). simpl. rewrite <- P.
+  intros [N1 V1] [N2 V2]. split; congruence.
+Qed.
+
+(* The claim for every x with first <= |x| <= last in environment e: x2
+   lies in the flushed square of [first, last], which the bisection
+   splits. *)
+Definition flushed_range_check conv e m prog consts (first last : binary64) c : bool :=
+  is_finite 53 1024 first && is_finite 53 1024 last && numbers_list consts &&
+  match aimult (flushed e m) (IRange first last) (IRange first last) with
+  | Some (IRange lo hi) => bisect (flushed e m) prog consts (fun I => gives_in conv e m I c) fuel lo hi
+  | _ => false
+  end.
+
+Theorem flushed_range_sound : forall (conv : mode -> binary64 -> binary32)
+  (evaluation : environment -> mode -> binary64 -> binary64) prog consts, conv_spec conv ->
+  (forall e m x, evaluation e m x = run (flushed e m) prog (fmult e m x x :: consts) zero) ->
+  forall e m first last c, flushed_range_check conv e m prog consts first last c = true ->
+  forall x, is_finite 53 1024 x = true ->
+  B2R 53 1024 first <= Rabs (B2R 53 1024 x) <= B2R 53 1024 last ->
+  holds c (fconv conv e m (evaluation e m x)).
+Proof.
+  intros conv evaluation prog consts Hc He e m first last c E x Fx Hx.
+  unfold flushed_range_check in E.
+  apply andb_prop in E. destruct E as [E B]. apply andb_prop in E. destruct E as [E Hk].
+  apply andb_prop in E. destruct E as [Ff Fl].
+  destruct (aimult (flushed e m) (IRange first last) (IRange first last)) as [[|lo hi]|] eqn:X2;
+    try discriminate.
+  rewrite He.
+  apply (bisect_sound (flushed e m) prog consts (fun I => gives_in conv e m I c)
+           (fun v => holds c (fconv conv e m v)) (flushed_sound e m) Hk
+           (fun I v G H => gives_in_sound conv e m I c v Hc G H) fuel lo hi B).
+  destruct (fabs64_value x Fx) as [Fa Va].
+  assert (Ha : in_ival (fabs64 x) (IRange first last)).
+  { split; [ now destruct (fabs64 x) | ].
+    rewrite (xv_finite _ _ _ Fa), (xv_finite _ _ _ Ff), (xv_finite _ _ _ Fl), Va. simpl. lra. }
+  destruct (fmult_sound e m _ _ _ _ _ Ha Ha X2) as [Ns [S1 S2]].
+  destruct (fmult_square_abs e m x Fx) as [N V].
+  split; [ congruence | rewrite V; now split ].
+Qed.
+
+(* Two arithmetics with the same operations run a program alike. *)
+Lemma run_ext : forall A B, (forall a b, aplus A a b = aplus B a b) -> (forall a b, amult A a b = amult B a b) ->
+  forall prog env last, run A prog env last = run B prog env last.
+Proof.
+  intros A B Hp Hm prog. induction prog as [|o p IH]; intros env last; simpl; [ reflexivity | ].
+  assert (E : exec A o env = exec B o env) by (destruct o; simpl; auto).
+  rewrite E. apply IH.
 Qed.

@@ -245,12 +245,38 @@ std::string rejected_lemma(const std::string& text, const std::string& output) {
   return name;
 }
 
+// Has coqc check a file of claims, one lemma each, whose theorem is their
+// conjunction: coqc stops at the first lemma it rejects, which the failure
+// names with its claim (and environment).  Prints the verdict; returns the
+// failure's first line.
+std::string check_claims(const cosdf::proof::CoqThresholds& t, const std::filesystem::path& work,
+                         const std::string& theorem) {
+  using namespace cosdf::proof;
+  const std::string& file = t.script.file_name;
+  std::string failure = coq_check(work / file, work, theorem, t.statement);
+  const std::string output = failure.substr(failure.find('\n') + 1);
+  if (failure.rfind("Coq rejects " + file, 0) == 0) {
+    const std::string lemma = rejected_lemma(t.script.text, output);
+    std::string where = lemma.empty() ? "" : " at " + lemma;
+    for (const auto& l : t.lemmas)
+      if (l.name == lemma)
+        where = " at " + l.claim.arguments + ", " + std::string(cosdf::oracle::name(l.claim.mode)) +
+                (l.environment.empty() ? "" : ", " + l.environment) + " (" + lemma +
+                (l.range ? ", every x of the range)" : ", x = " + cosdf::tools::hex64(l.x) + ")");
+    failure = "Coq rejects " + file + where + "\n" + output;
+  } else if (failure.rfind("Coq does not state", 0) == 0) {
+    // The statement runs to a thousand characters on its line: named, not quoted.
+    failure = "Coq does not state " + theorem + " as the conjunction of the claims\n" + output;
+  }
+  std::printf(" %s\n", verdict(failure).c_str());
+  return first_line(failure);
+}
+
 // Coq checks the thresholds (or the claims given instead): the kernel's
 // program on Flocq's binary64 arithmetic, its sum converted to binary32 by
 // a conversion proved correctly rounded, at x and -x for a claim at a
 // single argument, and for every x of a range by the interval checker of
-// binary64_intervals.v, compiled first.  coqc stops at the first lemma it
-// rejects, which the failure names with its claim.
+// binary64_intervals.v, compiled first.
 std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
                              const std::filesystem::path& work,
                              const std::vector<cosdf::proof::Claim>& claims) {
@@ -278,27 +304,48 @@ std::string check_thresholds(const cosdf::proof::Variant& v, const std::filesyst
   std::printf("  ...");
   std::fflush(stdout);
   // Coq writes no .vo for a file it rejects: one from an earlier run must
-  // not stand in for it.
-  std::filesystem::remove(work / (intervals_coq_library + "o"));
-  std::string failure = coq_compile(work / intervals_coq_library, work);
-  if (failure.empty())
-    failure = coq_check(work / thresholds_coq_script, work, thresholds_theorem, t.statement);
-  const std::string output = failure.substr(failure.find('\n') + 1);
-  if (failure.rfind("Coq rejects " + thresholds_coq_script, 0) == 0) {
-    const std::string lemma = rejected_lemma(t.script.text, output);
-    std::string where = lemma.empty() ? "" : " at " + lemma;
-    for (const auto& l : t.lemmas)
-      if (l.name == lemma)
-        where = " at " + l.claim.arguments + ", " + std::string(cosdf::oracle::name(l.claim.mode)) + " (" +
-                lemma + (l.range ? ", every x of the range)" : ", x = " + cosdf::tools::hex64(l.x) + ")");
-    failure = "Coq rejects " + thresholds_coq_script + where + "\n" + output;
-  } else if (failure.rfind("Coq does not state", 0) == 0) {
-    // The statement runs to a thousand characters on its line: named, not quoted.
-    failure = "Coq does not state " + thresholds_theorem + " as the conjunction of the claims\n" + output;
+  // not stand in for it (thresholds.vo, which flushing.v requires, too).
+  for (const auto& f : {intervals_coq_library, thresholds_coq_script})
+    std::filesystem::remove(work / (f + "o"));
+  if (const std::string f = coq_compile(work / intervals_coq_library, work); !f.empty()) {
+    std::printf(" %s\n", verdict(f).c_str());
+    return first_line(f);
   }
-  std::printf(" %s\n",
-              failure.empty() ? "checked, on the expected axioms only" : ("REJECTED: " + failure).c_str());
-  return failure.substr(0, failure.find('\n'));
+  return check_claims(t, work, thresholds_theorem);
+}
+
+// Coq checks the flushed results, each claim in each environment of its set,
+// on the flushed model of the program; thresholds.v and its library, which
+// flushing.v requires, were checked just before.
+std::string check_flushing(const cosdf::proof::Variant& v, const std::filesystem::path& templates,
+                           const std::filesystem::path& work) {
+  using namespace cosdf::proof;
+  CoqThresholds t;
+  try {
+    t = flushing_script(v, templates);
+    write_scripts({t.script}, work);
+  } catch (const std::exception& e) {
+    return "cannot write " + flushing_coq_script + ": " + e.what();
+  }
+  std::printf("  %s: the flushed results, on the program of %s with each step flushed (FTZ: a\n"
+              "  tiny result becomes a zero; DAZ: a subnormal operand is read as one; tininess after or\n"
+              "  before rounding), for every binary64 x of each range, by the interval checker; and with\n"
+              "  nothing flushed the model is the kernel's:\n",
+              flushing_coq_script.c_str(), thresholds_coq_script.c_str());
+  for (std::size_t i = 0; i < t.lemmas.size();) {
+    const Claim& c = t.lemmas[i].claim;
+    std::string environments;
+    for (; i < t.lemmas.size() && t.lemmas[i].claim.arguments == c.arguments &&
+           t.lemmas[i].claim.mode == c.mode;
+         ++i)
+      environments += (environments.empty() ? "" : "; ") + t.lemmas[i].environment;
+    std::printf("    %s, %s: %s in %s\n", c.arguments.c_str(),
+                std::string(cosdf::oracle::name(c.mode)).c_str(), cosdf::tools::hex32(c.want).c_str(),
+                environments.c_str());
+  }
+  std::printf("  ...");
+  std::fflush(stdout);
+  return check_claims(t, work, flushing_theorem);
 }
 
 // Coq checks Sollya's count of the polynomial's interior extrema and its
@@ -444,9 +491,18 @@ check_with_coq(const cosdf::proof::Variant& v, const std::filesystem::path& temp
   failures.insert(failures.end(), rounding.begin(), rounding.end());
   rests_on_failure = rests_on_failure || !rounding.empty();
   if (selected("thresholds")) {
-    if (const std::string f = check_thresholds(v, templates, work, claims); !f.empty()) failures.push_back(f);
+    const std::string f = check_thresholds(v, templates, work, claims);
+    if (!f.empty()) failures.push_back(f);
+    if (!selected("flushing"))
+      skipped(flushing_coq_script);
+    else if (!f.empty())
+      std::printf("  %s: not checked, as %s failed\n", flushing_coq_script.c_str(),
+                  thresholds_coq_script.c_str());
+    else if (const std::string g = check_flushing(v, templates, work); !g.empty())
+      failures.push_back(g);
   } else {
     skipped(thresholds_coq_script);
+    skipped(flushing_coq_script);
   }
   // Sollya's extrema, which rest on nothing else checked here.
   const auto report_extrema = [&] {
@@ -544,18 +600,20 @@ static int cosdf_prove(int argc, char** argv) {
                  "the discriminating arguments, on which the kernel must give the "
                  "model's bits")
       ->capture_default_str();
-  app.add_flag("--coq", coq,
-               "also have Coq check the rounding errors' proofs, the thresholds, the nearest chain, the "
-               "theorem about the result and the polynomial's extrema and values");
+  app.add_flag(
+      "--coq", coq,
+      "also have Coq check the rounding errors' proofs, the thresholds, the flushed results, the nearest "
+      "chain, the theorem about the result and the polynomial's extrema and values");
   // A control that damages one proof needs Coq to check only the proofs it
   // damages: each takes Coq up to 40 s.
   std::vector<std::string> coq_proofs;
-  app.add_option("--coq-proofs", coq_proofs,
-                 "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, chain, "
-                 "binary32, extrema, and result, which brings the five it rests on)")
+  app.add_option(
+         "--coq-proofs", coq_proofs,
+         "with --coq, check only these (nearest, upward, downward, towardzero, thresholds, flushing, which "
+         "brings thresholds, chain, binary32, extrema, and result, which brings the five it rests on)")
       ->delimiter(',')
-      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "chain", "binary32",
-                             "extrema", "result"}));
+      ->check(CLI::IsMember({"nearest", "upward", "downward", "towardzero", "thresholds", "flushing", "chain",
+                             "binary32", "extrema", "result"}));
   // The controls of the threshold lemmas hand Coq claims that do not hold.
   std::vector<std::string> coq_claims;
   app.add_option("--coq-claim", coq_claims,
@@ -590,10 +648,11 @@ static int cosdf_prove(int argc, char** argv) {
   auto failures = proofs.failures;
   if (coq) {
     std::printf("Coq (Gappa's proofs of the rounding errors in every mode, CoqInterval for the polynomial,\n"
-                "Flocq for the binary32 result and the thresholds, Coquelicot and CoqInterval for the\n"
-                "polynomial's extrema)\n");
+                "Flocq for the binary32 result, the thresholds and the flushed results, Coquelicot and\n"
+                "CoqInterval for the polynomial's extrema)\n");
     std::set<std::string> only(coq_proofs.begin(), coq_proofs.end());
     if (only.contains("result")) only.insert({"nearest", "upward", "downward", "towardzero", "binary32"});
+    if (only.contains("flushing")) only.insert("thresholds");
     for (const auto& f : check_with_coq(v, templates, work, r, only, claims)) failures.push_back(f);
   }
   if (failures.empty()) {

@@ -166,7 +166,10 @@ std::string proved_text(const ClaimResult& res) {
 // What flushing subnormals (FTZ, DAZ) changes: nothing where no step is
 // tiny, and below that the same result with and without flushing down to
 // each direction's threshold (tools/proof/flushing.h).  Proved on the
-// flushed model, not measured: the unit tests run the kernel flushed.
+// flushed model, not measured: the unit tests run the kernel flushed.  Coq
+// checks the results in each environment too under make proof (cosdf-prove
+// --coq, proof/flushing.v.in, on its own model of flushing), not the claims
+// that no step is tiny.
 void flushing_rows(const Variant& v, ProofResults& r) {
   for (const auto& c : no_tiny_step_claims()) {
     const ClaimResult res = prove_no_tiny_step(v, c);
@@ -183,7 +186,7 @@ void flushing_rows(const Variant& v, ProofResults& r) {
     }
     r.rows.push_back({f.claim.arguments + ", " + std::string(oracle::name(f.claim.mode)),
                       hex32(f.claim.want) + " " + f.in.name, "-", proved_text(all), all.proved, false,
-                      "interval reasoning (C++)"});
+                      "interval reasoning (C++); Coq under make proof"});
     r.flushing.push_back({f.claim, f.in.environments, all});
   }
 }

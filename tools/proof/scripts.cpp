@@ -208,10 +208,12 @@ std::string coq_mode(oracle::Mode m) {
   throw std::logic_error("no such rounding direction");
 }
 
-// The program as nested lets of Flocq's binary64 operations in direction m,
-// ending in the sum.  The operands are checked as the threshold proofs'
+// The program as nested lets of Flocq's binary64 operations in direction m
+// (plus and mult name them: "b64_plus m", or "fplus e m" flushed), ending
+// in the sum.  The operands are checked as the threshold proofs'
 // interpreter checks them: Coq would read an unknown name as a global one.
-std::string flocq_program(const std::vector<Operation>& ops) {
+std::string flocq_program(const std::vector<Operation>& ops, const std::string& plus = "b64_plus m",
+                          const std::string& mult = "b64_mult m") {
   std::string out;
   std::vector<std::string> defined{"x"};
   const auto operand = [&](const std::string& s) {
@@ -223,7 +225,7 @@ std::string flocq_program(const std::vector<Operation>& ops) {
   };
   for (const auto& o : ops) {
     const std::string a = operand(o.a), b = operand(o.b);
-    out.append("  let ").append(o.dst).append(o.op == '+' ? " := b64_plus m " : " := b64_mult m ");
+    out.append("  let ").append(o.dst).append(" := ").append(o.op == '+' ? plus : mult).append(" ");
     out.append(a).append(" ").append(b).append(" in\n");
     defined.push_back(o.dst);
   }
@@ -272,13 +274,14 @@ std::string coq_claim(const Claim& c, std::uint64_t x, bool printed) {
 }
 
 // A claim about every binary64 x with |x| from the value of x_first to that
-// of x_last.
-std::string coq_range_claim(const Claim& c, bool printed) {
+// of x_last; result is the binary32 result's term, "(cosdf mode_NE x)".
+std::string coq_range_claim(const Claim& c, bool printed, const std::string& result) {
   return "forall x : binary64, is_finite 53 1024 x = true -> (B2R 53 1024 (b64_of_bits " +
          coq_bits(c.x_first, printed) + ") <= Rabs (B2R 53 1024 x) <= B2R 53 1024 (b64_of_bits " +
-         coq_bits(c.x_last, printed) + "))%R -> " +
-         coq_result(c, "(cosdf " + coq_mode(c.mode) + " x)", printed);
+         coq_bits(c.x_last, printed) + "))%R -> " + coq_result(c, result, printed);
 }
+
+std::string cosdf_term(const Claim& c) { return "(cosdf " + coq_mode(c.mode) + " x)"; }
 
 std::string want_text(const Claim& c) { return c.want == nan_claim ? "NaN" : tools::hex32(c.want); }
 
@@ -288,13 +291,22 @@ std::string coq_lemma(const std::string& name, const Claim& c, std::uint64_t x) 
          ".\nProof. by_computation. Qed.\n\n";
 }
 
-std::string coq_range_lemma(const std::string& name, const Claim& c) {
-  const std::string result =
-      c.want == nan_claim ? "Result_NaN" : "(Result_bits " + tools::hex32(c.want) + ")";
-  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " + want_text(c) +
-         ", every x of the range *)\nLemma " + name + " : " + coq_range_claim(c, false) +
-         ".\nProof. by_intervals " + coq_mode(c.mode) + " " + tools::hex64(c.x_first) + "%Z " +
-         tools::hex64(c.x_last) + "%Z " + result + ". Qed.\n\n";
+// A lemma about every x of the range, proved by the tactic (by_intervals,
+// by_flushed_intervals with its environment) from the range and the claim.
+std::string coq_range_lemma(const std::string& name, const Claim& c, const std::string& result,
+                            const std::string& tactic, const std::string& where) {
+  const std::string want = c.want == nan_claim ? "Result_NaN" : "(Result_bits " + tools::hex32(c.want) + ")";
+  return "(* " + c.arguments + ", " + std::string(oracle::name(c.mode)) + ": " + want_text(c) + where +
+         ", every x of the range *)\nLemma " + name + " : " + coq_range_claim(c, false, result) +
+         ".\nProof. " + tactic + " " + coq_mode(c.mode) + " " + tools::hex64(c.x_first) + "%Z " +
+         tools::hex64(c.x_last) + "%Z " + want + ". Qed.\n\n";
+}
+
+std::vector<std::string> lemma_names(const std::vector<ThresholdLemma>& lemmas) {
+  std::vector<std::string> names;
+  names.reserve(lemmas.size());
+  for (const auto& l : lemmas) names.push_back(l.name);
+  return names;
 }
 
 } // namespace
@@ -315,10 +327,10 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
     const std::string name = "threshold_" + std::to_string(++index);
     if (c.x_first != c.x_last) {
       const char* sep = statement.empty() ? "" : " /\\ ";
-      claims += coq_range_lemma(name, c);
-      statement.append(sep).append("(" + coq_range_claim(c, false) + ")");
-      printed.append(sep).append("(" + coq_range_claim(c, true) + ")");
-      t.lemmas.push_back({name, c, true, c.x_first});
+      claims += coq_range_lemma(name, c, cosdf_term(c), "by_intervals", "");
+      statement.append(sep).append("(" + coq_range_claim(c, false, cosdf_term(c)) + ")");
+      printed.append(sep).append("(" + coq_range_claim(c, true, cosdf_term(c)) + ")");
+      t.lemmas.push_back({name, c, true, c.x_first, ""});
       continue;
     }
     for (const bool negated : {false, true}) {
@@ -328,14 +340,10 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
       claims += coq_lemma(lemma, c, x);
       statement.append(sep).append(coq_claim(c, x, false));
       printed.append(sep).append(coq_claim(c, x, true));
-      t.lemmas.push_back({lemma, c, false, x});
+      t.lemmas.push_back({lemma, c, false, x, ""});
     }
   }
   if (t.lemmas.empty()) throw std::logic_error("no threshold claim that Coq can state");
-  std::vector<std::string> names;
-  for (const auto& l : t.lemmas) names.push_back(l.name);
-  const std::string proof = conjunction_proof(names);
-
   std::map<std::string, std::string> values;
   values["ORIGIN"] = origin(v, "thresholds.v.in", "the claims of tools/proof/thresholds.cpp");
   std::string coefficients;
@@ -349,9 +357,49 @@ CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& te
   claims.erase(claims.size() - 2); // the blank line after the last lemma
   values["CLAIMS"] = claims;
   values["STATEMENT"] = statement;
-  values["PROOF"] = proof;
+  values["PROOF"] = conjunction_proof(lemma_names(t.lemmas));
   t.script = {thresholds_coq_script, fill(read(template_dir / "thresholds.v.in"), values, "thresholds.v.in")};
   t.statement = "conversion_rounds /\\ " + printed;
+  return t;
+}
+
+std::string coq_environment(const Environment& e) {
+  if (!e.flush_results) return e.zero_operands ? "DAZ" : "IEEE";
+  return std::string(e.zero_operands ? "FTZ_DAZ" : "FTZ") +
+         (e.tininess == Tininess::after_rounding ? "_after_rounding" : "_before_rounding");
+}
+
+CoqThresholds flushing_script(const Variant& v, const std::filesystem::path& template_dir) {
+  CoqThresholds t;
+  std::string claims, statement, printed;
+  for (const auto& f : flushed_result_claims()) {
+    const Claim& c = f.claim;
+    if (c.x_first > c.x_last || c.x_last >= 0x7FF0000000000000)
+      throw std::logic_error("a flushed claim over a range that is not of finite nonnegative ends: " +
+                             c.arguments);
+    for (const auto& e : f.in.environments) {
+      const std::string name = "flushing_" + std::to_string(t.lemmas.size() + 1);
+      const std::string env = coq_environment(e);
+      const std::string result = "(cosdf_in " + env + " " + coq_mode(c.mode) + " x)";
+      claims += coq_range_lemma(name, c, result, "by_flushed_intervals " + env, ", " + e.describe());
+      const char* sep = statement.empty() ? "" : " /\\ ";
+      statement.append(sep).append("(" + coq_range_claim(c, false, result) + ")");
+      printed.append(sep).append("(" + coq_range_claim(c, true, result) + ")");
+      t.lemmas.push_back({name, c, true, c.x_first, e.describe()});
+    }
+  }
+  if (t.lemmas.empty()) throw std::logic_error("no flushed result claim");
+  std::map<std::string, std::string> values;
+  values["ORIGIN"] = origin(v, "flushing.v.in", "the claims of tools/proof/flushing.cpp");
+  values["PROGRAM"] = flocq_program(program(v.order), "fplus e m", "fmult e m");
+  claims.erase(claims.size() - 2);
+  values["CLAIMS"] = claims;
+  values["STATEMENT"] = statement;
+  values["PROOF"] = conjunction_proof(lemma_names(t.lemmas));
+  t.script = {flushing_coq_script, fill(read(template_dir / "flushing.v.in"), values, "flushing.v.in")};
+  t.statement =
+      "conversion_rounds /\\ (forall (m : mode) (x : binary64), cosdf_in IEEE m x = cosdf m x) /\\ " +
+      printed;
   return t;
 }
 

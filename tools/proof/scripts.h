@@ -11,6 +11,7 @@
 
 #include "certify.h"
 #include "evaluation.h"
+#include "flushing.h"
 #include "rounding.h"
 #include "stated_accuracy.h"
 #include "thresholds.h"
@@ -67,8 +68,9 @@ inline bool checked_by_coq(const Claim& c) {
 struct ThresholdLemma {
   std::string name; // threshold_1, threshold_1_negated, ...
   Claim claim;
-  bool range;      // a lemma about every x of the range, both signs
-  std::uint64_t x; // at a single argument, its bits: x_first, or it with the sign bit set
+  bool range;              // a lemma about every x of the range, both signs
+  std::uint64_t x;         // at a single argument, its bits: x_first, or it with the sign bit set
+  std::string environment; // for a flushed result: the environment's name in flushing.v
 };
 
 struct CoqThresholds {
@@ -85,6 +87,19 @@ struct CoqThresholds {
 CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir);
 CoqThresholds threshold_script(const Variant& v, const std::filesystem::path& template_dir,
                                const std::vector<Claim>& claims);
+
+// For the Coq check of the flushed results (flushed_result_claims(), in
+// each environment of their set), generated from proof/flushing.v.in: the
+// program of thresholds.v (compiled before, which flushing.v requires) with
+// each operation flushed as binary64_intervals.v defines it, a lemma per
+// claim and environment about every binary64 x with |x| in the range, and
+// the statement that with nothing flushed the model is the kernel's.  The
+// claims of no step tiny are not stated.
+inline const std::string flushing_coq_script = "flushing.v";
+inline const std::string flushing_theorem = "flushing";
+// The environment's name in flushing.v ("FTZ_after_rounding", ...).
+std::string coq_environment(const Environment& e);
+CoqThresholds flushing_script(const Variant& v, const std::filesystem::path& template_dir);
 
 // The bound on |P(x) - cos x| that Coq checks and the ulp figures use:
 // Sollya's certified supremum norm (the upper end of its enclosure) written
