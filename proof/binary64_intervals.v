@@ -29,6 +29,11 @@
    [lo, mid] and [succ mid, hi]: no binary64 value lies strictly between
    mid and its successor, so the halves cover the range.
 
+   The same reasoning holds for any arithmetic whose interval operations
+   enclose its float operations (arith, sound below): IEEE 754's, and the
+   flushed one of the last part, which models FTZ and DAZ (which Flocq does
+   not) and flushes an enclosure only where it can prove the flushing.
+
    The file is checked as it is; it knows nothing of the kernel. *)
 From Coq Require Import ZArith Reals Lia Lra Psatz List Bool.
 From Flocq Require Import Core.Core Calc.Operations IEEE754.BinarySingleNaN IEEE754.Binary IEEE754.Bits.
